@@ -1,0 +1,5 @@
+#include "app/CommandLine.h"
+
+namespace sky {
+int runSkyway(int, char**) { return 0; }
+}  // namespace sky

@@ -1,0 +1,4 @@
+#pragma once
+namespace sky {
+int runSkyway(int argc, char** argv);
+}

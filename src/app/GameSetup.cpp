@@ -1,0 +1,14 @@
+#include "app/GameSetup.h"
+
+#include "platform/core/Engine.h"
+
+namespace sky {
+
+void registerAllComponents(ComponentRegistry&) {}
+
+void registerAllScenes(Engine& engine) {
+    // An empty scene, handy for smoke runs of the executable.
+    engine.scenes().add("Empty", 0, [](Engine&) { return true; });
+}
+
+}  // namespace sky

@@ -1,0 +1,392 @@
+#pragma once
+// Field lists. A settings record or a component declares its stored fields once:
+//
+//   struct VehicleBrakesClass {
+//       float brakeSlowly = 2.5f;  ///< m/s^2
+//       template <class V> void fields(V& v) { v("brakeSlowly", brakeSlowly); }
+//   };
+//
+// The same list drives JSON load (JsonReader) and save (JsonWriter) with the exact field
+// names, and any inspector. Loading checks types and reports faults with the JSON path.
+// Other modules extend the set of field types by overloading jsonRead/jsonWrite for their
+// own types in namespace sky.
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/MathUtil.h"
+#include "platform/core/Ref.h"
+
+namespace sky {
+
+using Json = nlohmann::json;
+
+/// Where a load is and what went wrong so far.
+class ReadContext {
+public:
+    std::string file;                    ///< named in every message
+    std::vector<std::string> errors;     ///< "file: /path: message"
+    std::vector<std::string> warnings;   ///< unknown fields and the like
+    bool reportUnknownFields = true;
+    /// Resolves an object reference written in the file ("id" or "/Root/Child").
+    std::function<GameObject*(std::string_view)> resolveObject;
+    /// Work that must wait until every object of the file exists (references).
+    std::vector<std::function<void()>> fixups;
+    /// Longest array accepted, so a bad file cannot ask for gigabytes.
+    std::size_t maxArrayLength = 1u << 20;
+
+    std::string path() const;
+    void push(std::string_view key) { path_.emplace_back(key); }
+    void push(std::size_t index) { path_.push_back(std::to_string(index)); }
+    void pop() { path_.pop_back(); }
+    void error(std::string_view message);
+    void warning(std::string_view message);
+    bool ok() const { return errors.empty(); }
+    void runFixups();
+
+private:
+    std::vector<std::string> path_;
+};
+
+class WriteContext {
+public:
+    /// How a referenced object is written (an id or a path); null writes null.
+    std::function<Json(const GameObject*)> objectId;
+};
+
+/// Collects the declared names of a field list (used to spot unknown fields).
+struct FieldNameCollector {
+    static constexpr bool reading = false;
+    std::vector<const char*> names;
+    template <class T, class... Extra>
+    void operator()(const char* name, T&, Extra&&...) {
+        names.push_back(name);
+    }
+};
+
+template <class T>
+concept HasFields = requires(T& t, FieldNameCollector& v) { t.fields(v); };
+
+
+// ---- reading ---------------------------------------------------------------------------
+
+inline void jsonRead(const Json& j, bool& v, ReadContext& ctx) {
+    if (j.is_boolean()) v = j.get<bool>();
+    else ctx.error("expected true or false, found " + std::string(j.type_name()));
+}
+
+inline void jsonRead(const Json& j, std::string& v, ReadContext& ctx) {
+    if (j.is_string()) v = j.get<std::string>();
+    else ctx.error("expected a string, found " + std::string(j.type_name()));
+}
+
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+void jsonRead(const Json& j, T& v, ReadContext& ctx) {
+    if (j.is_number_integer()) {
+        auto wide = j.get<long long>();
+        if (j.is_number_unsigned() && j.get<unsigned long long>() >
+                                          static_cast<unsigned long long>(
+                                              std::numeric_limits<long long>::max()))
+            ctx.error("integer out of range");
+        else if (wide < static_cast<long long>(std::numeric_limits<T>::min()) ||
+                 wide > static_cast<long long>(std::numeric_limits<T>::max()))
+            ctx.error("integer " + std::to_string(wide) + " out of range");
+        else v = static_cast<T>(wide);
+    } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>() &&
+               std::fabs(j.get<double>()) < 2e9) {
+        v = static_cast<T>(j.get<double>());
+    } else {
+        ctx.error("expected an integer, found " + std::string(j.type_name()));
+    }
+}
+
+template <class T>
+    requires std::is_floating_point_v<T>
+void jsonRead(const Json& j, T& v, ReadContext& ctx) {
+    if (!j.is_number()) {
+        ctx.error("expected a number, found " + std::string(j.type_name()));
+        return;
+    }
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+        ctx.error("number out of range");
+    else v = static_cast<T>(d);
+}
+
+template <class T>
+    requires std::is_enum_v<T>
+void jsonRead(const Json& j, T& v, ReadContext& ctx) {
+    std::underlying_type_t<T> raw{};
+    ReadContext& c = ctx;
+    std::size_t before = c.errors.size();
+    jsonRead(j, raw, c);
+    if (c.errors.size() == before) v = static_cast<T>(raw);
+}
+
+template <int N>
+void jsonReadFloats(const Json& j, float* out, ReadContext& ctx) {
+    if (!j.is_array() || j.size() != N) {
+        ctx.error("expected an array of " + std::to_string(N) + " numbers");
+        return;
+    }
+    float tmp[N];
+    std::size_t before = ctx.errors.size();
+    for (int i = 0; i < N; ++i) {
+        ctx.push(static_cast<std::size_t>(i));
+        tmp[i] = out[i];
+        jsonRead(j[static_cast<std::size_t>(i)], tmp[i], ctx);
+        ctx.pop();
+    }
+    if (ctx.errors.size() == before)
+        for (int i = 0; i < N; ++i) out[i] = tmp[i];
+}
+
+inline void jsonRead(const Json& j, glm::vec2& v, ReadContext& ctx) { jsonReadFloats<2>(j, &v.x, ctx); }
+inline void jsonRead(const Json& j, glm::vec3& v, ReadContext& ctx) { jsonReadFloats<3>(j, &v.x, ctx); }
+inline void jsonRead(const Json& j, glm::vec4& v, ReadContext& ctx) { jsonReadFloats<4>(j, &v.x, ctx); }
+/// Rotations are stored as Euler angles in degrees, as a designer reads them.
+inline void jsonRead(const Json& j, glm::quat& q, ReadContext& ctx) {
+    Vec3 e = EulerFromQuat(q);
+    std::size_t before = ctx.errors.size();
+    jsonRead(j, e, ctx);
+    if (ctx.errors.size() == before) q = QuatFromEuler(e);
+}
+
+template <class T>
+void jsonRead(const Json& j, std::vector<T>& v, ReadContext& ctx);
+template <class T, std::size_t N>
+void jsonRead(const Json& j, std::array<T, N>& v, ReadContext& ctx);
+template <class T>
+void jsonRead(const Json& j, Ref<T>& v, ReadContext& ctx);
+template <class T>
+    requires HasFields<T>
+void jsonRead(const Json& j, T& v, ReadContext& ctx);
+
+/// Reads the fields present in `j` into a record; absent fields keep their values.
+struct JsonReader {
+    static constexpr bool reading = true;
+    const Json& j;
+    ReadContext& ctx;
+    template <class T, class... Extra>
+    void operator()(const char* name, T& value, Extra&&...) {
+        auto it = j.find(name);
+        if (it == j.end()) return;
+        ctx.push(name);
+        jsonRead(*it, value, ctx);
+        ctx.pop();
+    }
+};
+
+template <class T>
+    requires HasFields<T>
+void readFields(const Json& j, T& v, ReadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.error("expected an object, found " + std::string(j.type_name()));
+        return;
+    }
+    JsonReader reader{j, ctx};
+    v.fields(reader);
+    if (ctx.reportUnknownFields) {
+        FieldNameCollector names;
+        v.fields(names);
+        for (const auto& [key, value] : j.items()) {
+            bool known = false;
+            for (const char* n : names.names)
+                if (key == n) known = true;
+            if (!known) {
+                ctx.push(key);
+                ctx.warning("unknown field \"" + key + "\" ignored");
+                ctx.pop();
+            }
+        }
+    }
+}
+
+template <class T>
+    requires HasFields<T>
+void jsonRead(const Json& j, T& v, ReadContext& ctx) {
+    readFields(j, v, ctx);
+}
+
+template <class T>
+void jsonRead(const Json& j, std::vector<T>& v, ReadContext& ctx) {
+    if (!j.is_array()) {
+        ctx.error("expected an array, found " + std::string(j.type_name()));
+        return;
+    }
+    if (j.size() > ctx.maxArrayLength) {
+        ctx.error("array of " + std::to_string(j.size()) + " entries is too long");
+        return;
+    }
+    // Entries present in the file replace the list; existing entries keep their defaults
+    // for fields the file leaves out.
+    v.resize(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        ctx.push(i);
+        if constexpr (std::is_same_v<T, bool>) {
+            bool b = v[i];
+            jsonRead(j[i], b, ctx);
+            v[i] = b;
+        } else {
+            jsonRead(j[i], v[i], ctx);
+        }
+        ctx.pop();
+    }
+}
+
+template <class T, std::size_t N>
+void jsonRead(const Json& j, std::array<T, N>& v, ReadContext& ctx) {
+    if (!j.is_array() || j.size() != N) {
+        ctx.error("expected an array of " + std::to_string(N) + " entries");
+        return;
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        ctx.push(i);
+        jsonRead(j[i], v[i], ctx);
+        ctx.pop();
+    }
+}
+
+/// A reference is written as the referenced object's id (or "/Root/Child" path), or null.
+template <class T>
+void jsonRead(const Json& j, Ref<T>& v, ReadContext& ctx) {
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
+    if (!j.is_string()) {
+        ctx.error("expected an object reference (a string) or null, found " +
+                  std::string(j.type_name()));
+        return;
+    }
+    if (!ctx.resolveObject) {
+        ctx.error("object references are not available here");
+        return;
+    }
+    std::string id = j.get<std::string>();
+    std::string where = ctx.path();
+    Ref<T>* target = &v;
+    ReadContext* c = &ctx;
+    ctx.fixups.push_back([c, id, where, target] {
+        GameObject* o = c->resolveObject(id);
+        if (!o) {
+            c->errors.push_back(c->file + ": " + where + ": no object \"" + id + "\"");
+            return;
+        }
+        if constexpr (std::is_same_v<T, GameObject>) {
+            target->reset(o);
+        } else if constexpr (std::is_same_v<T, Transform>) {
+            target->reset(&o->transform());
+        } else {
+            T* comp = o->getComponent<T>();
+            if (!comp)
+                c->errors.push_back(c->file + ": " + where + ": object \"" + id +
+                                    "\" lacks the referenced component");
+            else target->reset(comp);
+        }
+    });
+}
+
+// ---- writing ---------------------------------------------------------------------------
+
+inline Json jsonWrite(const bool& v, WriteContext&) { return v; }
+inline Json jsonWrite(const std::string& v, WriteContext&) { return v; }
+template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+Json jsonWrite(const T& v, WriteContext&) {
+    return v;
+}
+template <class T>
+    requires std::is_enum_v<T>
+Json jsonWrite(const T& v, WriteContext&) {
+    return static_cast<std::underlying_type_t<T>>(v);
+}
+inline Json jsonWrite(const glm::vec2& v, WriteContext&) { return Json::array({v.x, v.y}); }
+inline Json jsonWrite(const glm::vec3& v, WriteContext&) { return Json::array({v.x, v.y, v.z}); }
+inline Json jsonWrite(const glm::vec4& v, WriteContext&) {
+    return Json::array({v.x, v.y, v.z, v.w});
+}
+inline Json jsonWrite(const glm::quat& q, WriteContext& c) { return jsonWrite(EulerFromQuat(q), c); }
+
+template <class T>
+Json jsonWrite(const std::vector<T>& v, WriteContext& c);
+template <class T, std::size_t N>
+Json jsonWrite(const std::array<T, N>& v, WriteContext& c);
+template <class T>
+Json jsonWrite(const Ref<T>& v, WriteContext& c);
+template <class T>
+    requires HasFields<T>
+Json jsonWrite(const T& v, WriteContext& c);
+
+struct JsonWriter {
+    static constexpr bool reading = false;
+    Json& j;
+    WriteContext& ctx;
+    template <class T, class... Extra>
+    void operator()(const char* name, T& value, Extra&&...) {
+        j[name] = jsonWrite(static_cast<const T&>(value), ctx);
+    }
+};
+
+template <class T>
+    requires HasFields<T>
+Json writeFields(const T& v, WriteContext& c) {
+    Json j = Json::object();
+    JsonWriter w{j, c};
+    const_cast<T&>(v).fields(w);  // field lists are declared once, non-const
+    return j;
+}
+
+template <class T>
+    requires HasFields<T>
+Json jsonWrite(const T& v, WriteContext& c) {
+    return writeFields(v, c);
+}
+
+template <class T>
+Json jsonWrite(const std::vector<T>& v, WriteContext& c) {
+    Json j = Json::array();
+    for (const auto& e : v) {
+        if constexpr (std::is_same_v<T, bool>) j.push_back(static_cast<bool>(e));
+        else j.push_back(jsonWrite(e, c));
+    }
+    return j;
+}
+
+template <class T, std::size_t N>
+Json jsonWrite(const std::array<T, N>& v, WriteContext& c) {
+    Json j = Json::array();
+    for (const auto& e : v) j.push_back(jsonWrite(e, c));
+    return j;
+}
+
+template <class T>
+Json jsonWrite(const Ref<T>& v, WriteContext& c) {
+    const GameObject* o = nullptr;
+    if (T* p = v.get()) {
+        if constexpr (std::is_same_v<T, GameObject>) o = p;
+        else o = &p->gameObject();
+    }
+    if (!o || !c.objectId) return nullptr;
+    return c.objectId(o);
+}
+
+/// Applies the fields present in `j` to a record; errors and warnings land in `ctx`.
+template <class T>
+    requires HasFields<T>
+bool loadRecord(const Json& j, T& record, ReadContext& ctx) {
+    std::size_t before = ctx.errors.size();
+    readFields(j, record, ctx);
+    return ctx.errors.size() == before;
+}
+
+}  // namespace sky
