@@ -207,7 +207,7 @@ void Engine::processDestroyQueue() {
 }
 
 void Engine::compact() {
-    if (!needsCompact_) return;
+    if (!needsCompact_ || hookDepth_ > 0) return;
     needsCompact_ = false;
     auto deadComp = [](Component* c) { return c->dead_; };
     components_.erase(std::remove_if(components_.begin(), components_.end(), deadComp),
@@ -491,6 +491,10 @@ bool Engine::doLoadScene(const SceneEntry& entry) {
         if (entry.build) ok = entry.build(*this);
     }
     if (!ok) Log::error("scene \"" + entry.name + "\" could not be built");
+    // Objects that removed themselves while waking (duplicates of survivors) go before the
+    // scene's first frame.
+    processDestroyQueue();
+    compact();
     for (auto& s : systems_) s->onSceneLoaded(*this);
     return ok;
 }

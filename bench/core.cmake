@@ -1,0 +1,1 @@
+skyway_bench(bench_core bench/core/EngineBench.cpp)
