@@ -31,7 +31,9 @@ const char* const kInts = "ints";
 const char* const kFloats = "floats";
 const char* const kStrings = "strings";
 
-std::string errnoText(int error) { return std::generic_category().message(error); }
+std::string errnoText(int error) {
+    return std::generic_category().message(error);
+}
 
 /// Quoted and escaped, so a key with control characters still makes a readable log line.
 std::string jsonQuoted(std::string_view text) {
@@ -189,10 +191,13 @@ std::string readValues(const json& doc, Values& out) {
                 if (!fits) return where + " is not an int";
                 out.emplace(key, value.get<int>());
             } else if (section == kFloats) {
+                // Anything that rounds to a finite float is fine: the short form of the
+                // largest float ("3.4028235e+38") lies just above it as a double.
+                const double maxFloat = std::numeric_limits<float>::max();
+                const double roundsToInfinity = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
                 const double d = value.is_number() ? value.get<double>() : NAN;
-                if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-                    return where + " is not a float";
-                out.emplace(key, static_cast<float>(d));
+                if (!(std::fabs(d) < roundsToInfinity)) return where + " is not a float";
+                out.emplace(key, static_cast<float>(std::clamp(d, -maxFloat, maxFloat)));
             } else {
                 if (!value.is_string()) return where + " is not a string";
                 out.emplace(key, value.get<std::string>());
@@ -204,7 +209,9 @@ std::string readValues(const json& doc, Values& out) {
 
 }  // namespace
 
-PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) { load(); }
+PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) {
+    load();
+}
 
 template <typename T>
 T PrefsStore::get(std::string_view key, T def) const {
@@ -215,7 +222,9 @@ T PrefsStore::get(std::string_view key, T def) const {
     return value ? *value : def;
 }
 
-int PrefsStore::getInt(std::string_view key, int def) const { return get<int>(key, def); }
+int PrefsStore::getInt(std::string_view key, int def) const {
+    return get<int>(key, def);
+}
 
 float PrefsStore::getFloat(std::string_view key, float def) const {
     return get<float>(key, def);
@@ -230,7 +239,9 @@ bool PrefsStore::hasKey(std::string_view key) const {
     return values_.find(repaired ? std::string_view(*repaired) : key) != values_.end();
 }
 
-void PrefsStore::setInt(std::string_view key, int value) { set(key, value); }
+void PrefsStore::setInt(std::string_view key, int value) {
+    set(key, value);
+}
 
 void PrefsStore::setFloat(std::string_view key, float value) {
     if (!std::isfinite(value)) {
@@ -341,8 +352,7 @@ void PrefsStore::setAside(const std::string& problem) {
     if (::rename(file_.c_str(), target.c_str()) != 0) {
         // A save would replace the file we could not keep, so nothing is written at all.
         Log::error(what + "; could not move it aside to " + target.string() + " (" +
-                   errnoText(errno) +
-                   "); starting empty; changes will not be saved this session");
+                   errnoText(errno) + "); starting empty; changes will not be saved this session");
         persist_ = false;
         inSync_ = false;
         return;
@@ -392,9 +402,8 @@ bool PrefsStore::save() {
     if (::close(fd) != 0) return abandon("close", errno);
     if (::rename(temp.c_str(), file_.c_str()) != 0) return abandon("rename", errno);
     if (const int error = syncDirectory(dir); error != 0)
-        Log::warning("preferences file " + file_.string() + " saved, but syncing " +
-                     dir.string() + " failed (" + errnoText(error) +
-                     "); a power cut may undo the change");
+        Log::warning("preferences file " + file_.string() + " saved, but syncing " + dir.string() +
+                     " failed (" + errnoText(error) + "); a power cut may undo the change");
     inSync_ = true;
     return true;
 }
@@ -402,8 +411,7 @@ bool PrefsStore::save() {
 fs::path PrefsStore::defaultPath() {
     const fs::path tail = fs::path("skyway") / "prefs.json";
     // A relative XDG_DATA_HOME is invalid and the XDG rules say to ignore it.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME");
-        xdg && *xdg && fs::path(xdg).is_absolute())
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / tail;
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / tail;

@@ -1,5 +1,3 @@
-#include "platform/core/PrefsStore.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,9 +18,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/PrefsStore.h"
 #include "support/TestSupport.h"
 
 namespace sky {
@@ -44,7 +44,9 @@ void writeFile(const fs::path& file, std::string_view text) {
 }
 
 /// Parses the way any other program would, so a file that only we could read fails here.
-json parseStrictly(const fs::path& file) { return json::parse(readFile(file)); }
+json parseStrictly(const fs::path& file) {
+    return json::parse(readFile(file));
+}
 
 std::vector<std::string> namesStartingWith(const fs::path& dir, const std::string& prefix) {
     std::vector<std::string> names;
@@ -173,9 +175,9 @@ TEST_F(PrefsStoreTest, FloatsComeBackBitForBit) {
 TEST_F(PrefsStoreTest, NonFiniteFloatIsRefusedAndTheFileStaysValid) {
     PrefsStore store(file_);
     store.setFloat("SM", 1.5f);
-    for (const float bad : {std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity()}) {
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
         LogCapture log;
         store.setFloat("SM", bad);
         EXPECT_TRUE(log.contains(LogLevel::Error, "\"SM\": refusing to store the non-finite"));
@@ -203,11 +205,11 @@ TEST_F(PrefsStoreTest, StringsKeepAnyTextAndInvalidUtf8IsRepairedNotThrown) {
     };
     const Broken broken[] = {
         {"\xFF", fffd},
-        {"ab\xC3", "ab" + fffd},                             // cut after the lead byte
-        {"\xC0\xAF", fffd + fffd},                           // overlong '/'
-        {"\xED\xA0\x80!", fffd + fffd + fffd + "!"},         // surrogate half
-        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},     // above U+10FFFF
-        {"\xF0\x9F\x9A" "car", fffd + "car"},                // cut 4-byte sequence
+        {"ab\xC3", "ab" + fffd},                              // cut after the lead byte
+        {"\xC0\xAF", fffd + fffd},                            // overlong '/'
+        {"\xED\xA0\x80!", fffd + fffd + fffd + "!"},          // surrogate half
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},      // above U+10FFFF
+        {std::string("\xF0\x9F\x9A") + "car", fffd + "car"},  // cut 4-byte sequence
         {"ok \xE6\x97\xA5 \x80 end", "ok \xE6\x97\xA5 " + fffd + " end"},  // stray continuation
     };
     {
@@ -221,8 +223,7 @@ TEST_F(PrefsStoreTest, StringsKeepAnyTextAndInvalidUtf8IsRepairedNotThrown) {
             LogCapture log;
             store.setString("b" + std::to_string(i), broken[i].in);
             EXPECT_TRUE(log.contains(LogLevel::Warning, "not valid UTF-8")) << "case " << i;
-            EXPECT_EQ(store.getString("b" + std::to_string(i), "?"), broken[i].out)
-                << "case " << i;
+            EXPECT_EQ(store.getString("b" + std::to_string(i), "?"), broken[i].out) << "case " << i;
         }
         // A bad key is repaired the same way on every use, so it still finds its value.
         store.setInt("key\xFF", 12);
@@ -234,8 +235,7 @@ TEST_F(PrefsStoreTest, StringsKeepAnyTextAndInvalidUtf8IsRepairedNotThrown) {
     for (std::size_t i = 0; i < std::size(valid); ++i)
         EXPECT_EQ(reopened.getString("v" + std::to_string(i), "?"), valid[i]) << "case " << i;
     for (std::size_t i = 0; i < std::size(broken); ++i)
-        EXPECT_EQ(reopened.getString("b" + std::to_string(i), "?"), broken[i].out)
-            << "case " << i;
+        EXPECT_EQ(reopened.getString("b" + std::to_string(i), "?"), broken[i].out) << "case " << i;
     EXPECT_EQ(reopened.getInt("key\xFF", 0), 12);
     EXPECT_EQ(reopened.getInt("key" + fffd, 0), 12);
     EXPECT_NO_THROW(parseStrictly(file_));
@@ -250,7 +250,7 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithAWarningAndTheStoreStartsEmpty
     const Case cases[] = {
         {"truncated", R"({"ints":{"C":3},"floats":{"SM":2.)", "parse error at byte"},
         {"empty", "", "the file is empty"},
-        {"binary junk", std::string("\x7F" "ELF\x02\x01\x01\0\0\xFF\xFE\x00\x9C", 13),
+        {"binary junk", std::string("\x7F\x45LF\x02\x01\x01\0\0\xFF\xFE\x00\x9C", 13),
          "parse error at byte 1 of 13"},
         {"not an object", "[1, 2, 3]", "the top level is not an object"},
         {"null", "null", "the top level is not an object"},
@@ -259,7 +259,8 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithAWarningAndTheStoreStartsEmpty
         {"string as int", R"({"ints":{"C":"3"}})", "\"ints\" entry \"C\" is not an int"},
         {"fraction as int", R"({"ints":{"C":3.5}})", "\"ints\" entry \"C\" is not an int"},
         {"int out of range", R"({"ints":{"C":3000000000}})", "\"ints\" entry \"C\" is not an int"},
-        {"float out of range", R"({"floats":{"SM":1e300}})", "\"floats\" entry \"SM\" is not a float"},
+        {"float out of range", R"({"floats":{"SM":1e300}})",
+         "\"floats\" entry \"SM\" is not a float"},
         {"float just past the largest", R"({"floats":{"SM":3.41e38}})", "\"SM\" is not a float"},
         {"null as float", R"({"floats":{"SM":null}})", "\"floats\" entry \"SM\" is not a float"},
         {"number as string", R"({"strings":{"PT":5}})", "\"strings\" entry \"PT\" is not a string"},
@@ -283,8 +284,8 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithAWarningAndTheStoreStartsEmpty
         ASSERT_EQ(log.lines().size(), 1u);
         const LogLine& line = log.lines()[0];
         EXPECT_EQ(line.level, LogLevel::Warning);
-        EXPECT_NE(line.text.find("preferences file " + file.string() + " is "),
-                  std::string::npos) << line.text;
+        EXPECT_NE(line.text.find("preferences file " + file.string() + " is "), std::string::npos)
+            << line.text;
         EXPECT_NE(line.text.find(c.problem), std::string::npos) << line.text;
         EXPECT_NE(line.text.find("moved aside to " + file.string() + ".corrupt-1; starting empty"),
                   std::string::npos)
@@ -370,8 +371,7 @@ TEST_F(PrefsStoreTest, FailedWriteIsLoggedKeepsTheOldFileAndHoldsForTheSession) 
     EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
     EXPECT_NE(log.lines()[0].text.find("could not save preferences file " + file_.string()),
               std::string::npos);
-    EXPECT_NE(log.lines()[0].text.find("File too large"), std::string::npos)
-        << log.lines()[0].text;
+    EXPECT_NE(log.lines()[0].text.find("File too large"), std::string::npos) << log.lines()[0].text;
     EXPECT_EQ(store.getString("PT", ""), std::string(1000, 'w'));
     EXPECT_FALSE(store.inSyncWithFile());
     EXPECT_EQ(readFile(file_), before);
@@ -421,8 +421,8 @@ TEST_F(PrefsStoreTest, DirectoryInPlaceOfTheFileIsLeftAloneAndNothingIsWritten) 
     fs::create_directories(file_ / "inside");
     LogCapture log;
     PrefsStore store(file_);
-    EXPECT_TRUE(log.contains(LogLevel::Error, "preferences file " + file_.string() +
-                                                  " is not a regular file"));
+    EXPECT_TRUE(log.contains(LogLevel::Error,
+                             "preferences file " + file_.string() + " is not a regular file"));
     store.setInt("C", 2);
     EXPECT_EQ(store.getInt("C", 0), 2);
     EXPECT_TRUE(fs::is_directory(file_ / "inside"));
@@ -498,7 +498,8 @@ TEST(PrefsStorePath, CommandLineThenEnvironmentThenDataDirectory) {
 
 /// The text stored with step i: long enough that a file being rewritten spends a while broken.
 std::string payload(int i) {
-    return "step " + std::to_string(i) + " " + std::string(200 + static_cast<std::size_t>(i % 97), '.');
+    return "step " + std::to_string(i) + " " +
+           std::string(200 + static_cast<std::size_t>(i % 97), '.');
 }
 
 void acknowledge(int ackFd, int i) {
@@ -614,12 +615,11 @@ KillRun runKillHarness(const fs::path& file, Writer writer, int last, int meanAc
         if (acks() > 1) {
             stepSeconds = std::chrono::duration<double>(Clock::now() - started).count() / acks();
         }
-        // Spin rather than sleep: sleeps are far coarser than one step.
+        // Sleep, never spin: on a shared core a spinning parent would stop the writer where
+        // it last woke us, right after an acknowledgement, instead of anywhere in a step.
         const auto delay = std::chrono::duration<double>(
             std::uniform_real_distribution<double>(0.0, stepSeconds)(rng));
-        const auto killAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(delay);
-        while (Clock::now() < killAt) {
-        }
+        std::this_thread::sleep_for(delay);
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -665,9 +665,10 @@ fs::path fastScratch(const std::string& name) {
 TEST(PrefsStoreDurability, SurvivesSigkillAtAnyMoment) {
     const fs::path dir = fastScratch("prefs-kill");
     const KillRun run = runKillHarness(dir / "prefs.json", storeWriter, 10000, 20, 100000);
-    std::printf("store writer: %d kills, %d inside a save, %d with the in-flight step landed, "
-                "%d broken, reached step %d\n",
-                run.kills, run.killedInsideSave, run.heldInFlightStep, run.broken, run.lastAck);
+    std::printf(
+        "store writer: %d kills, %d inside a save, %d with the in-flight step landed, "
+        "%d broken, reached step %d\n",
+        run.kills, run.killedInsideSave, run.heldInFlightStep, run.broken, run.lastAck);
     RecordProperty("kills", run.kills);
     RecordProperty("killedInsideSave", run.killedInsideSave);
     EXPECT_EQ(run.broken, 0) << run.firstProblem;
@@ -681,8 +682,8 @@ TEST(PrefsStoreDurability, SurvivesSigkillAtAnyMoment) {
 TEST(PrefsStoreDurability, CheckerCatchesAWriterThatOverwritesInPlace) {
     const fs::path dir = fastScratch("prefs-inplace");
     const KillRun run = runKillHarness(dir / "prefs.json", inPlaceWriter, 100000, 20, 300);
-    std::printf("in-place writer: %d kills, %d caught broken (first: %s)\n", run.kills,
-                run.broken, run.firstProblem.c_str());
+    std::printf("in-place writer: %d kills, %d caught broken (first: %s)\n", run.kills, run.broken,
+                run.firstProblem.c_str());
     RecordProperty("kills", run.kills);
     RecordProperty("caught", run.broken);
     EXPECT_EQ(run.kills, 300);

@@ -1,0 +1,3 @@
+skyway_test(store_tests
+  tests/platform/core/PrefsStoreTest.cpp
+)
