@@ -1,0 +1,3 @@
+skyway_test(render_tests
+  tests/platform/render/TextureFontTest.cpp
+)
