@@ -7,6 +7,7 @@
 #include "app/GameSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrefsStore.h"
 
 namespace sky {
 namespace {
@@ -16,7 +17,9 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 }  // namespace
 
 int runGame(const Options& options) {
+    PrefsStore prefs(PrefsStore::resolvePath(options.prefs));
     Engine engine;
+    engine.setPrefs(&prefs);
     engine.random().setSeed(options.seed);
     Random::shared().setSeed(options.seed);
     registerAllScenes(engine);

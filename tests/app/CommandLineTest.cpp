@@ -1,0 +1,92 @@
+// The `skyway` command line: parsing in-process, and the executable's exit statuses.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "app/CommandLine.h"
+
+namespace sky {
+namespace {
+
+struct BadCase {
+    std::vector<std::string> args;
+    const char* mentions;
+};
+
+class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, IsRefusedWithAMessageNamingTheArgument) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parseCommandLine(GetParam().args, o, error));
+    EXPECT_NE(error.find(GetParam().mentions), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadCommandLine,
+    ::testing::Values(BadCase{{"--fly"}, "--fly"}, BadCase{{"--frames"}, "--frames"},
+                      BadCase{{"--frames", "ten"}, "ten"}, BadCase{{"--frames", "-3"}, "-3"},
+                      BadCase{{"--frames", "5x"}, "5x"},
+                      BadCase{{"--frames", "99999999999999999999999"}, "999"},
+                      BadCase{{"--seconds", "nan"}, "nan"}, BadCase{{"--seconds", "-1"}, "-1"},
+                      BadCase{{"--seconds", "1e999"}, "1e999"}, BadCase{{"--seed", "x"}, "x"},
+                      BadCase{{"--scene", ""}, "--scene"}, BadCase{{"--prefs"}, "--prefs"},
+                      BadCase{{"--headless", "extra"}, "extra"}));
+
+TEST(CommandLine, GoodOptionsAreRead) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"--headless", "--scene", "Level3", "--frames", "120", "--seed",
+                                  "7", "--seconds", "2.5", "--prefs", "/tmp/p.json"},
+                                 o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scene, "Level3");
+    EXPECT_EQ(*o.frames, 120);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+    EXPECT_EQ(*o.prefs, "/tmp/p.json");
+}
+
+struct ExeRun {
+    int status;
+    std::string out;
+};
+
+ExeRun runExe(const std::string& args) {
+    std::string cmd = std::string(SKYWAY_EXE) + " " + args + " 2>&1";
+    ExeRun r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(Executable, ExitStatusesAndTexts) {
+    const std::string prefs = "--prefs /tmp/skyway-cli-test-prefs.json";
+    ExeRun help = runExe("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: skyway"), std::string::npos);
+    ExeRun version = runExe("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("skyway " SKYWAY_VERSION), std::string::npos);
+    ExeRun bad = runExe("--frobnicate");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.out.find("--frobnicate"), std::string::npos);
+    EXPECT_NE(bad.out.find("usage: skyway"), std::string::npos);
+    EXPECT_EQ(runExe("--frames abc").status, 2);
+    ExeRun unknownScene = runExe("--headless --scene NoSuchScene --frames 1 " + prefs);
+    EXPECT_EQ(unknownScene.status, 2);
+    EXPECT_NE(unknownScene.out.find("NoSuchScene"), std::string::npos);
+    EXPECT_EQ(runExe("--headless --frames 30 " + prefs).status, 0);
+    EXPECT_EQ(runExe("--headless --seconds 0.5 " + prefs).status, 0);
+}
+
+}  // namespace
+}  // namespace sky

@@ -1,0 +1,3 @@
+skyway_test(app_tests tests/app/CommandLineTest.cpp)
+target_compile_definitions(app_tests PRIVATE SKYWAY_EXE="$<TARGET_FILE:skyway>")
+add_dependencies(app_tests skyway)
