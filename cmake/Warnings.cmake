@@ -1,5 +1,10 @@
 function(skyway_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 reports std::string concatenation in optimised builds as overlapping copies
+    # (its bug 105329); the warning is noise there.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(SKYWAY_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
