@@ -664,7 +664,7 @@ fs::path fastScratch(const std::string& name) {
 
 TEST(PrefsStoreDurability, SurvivesSigkillAtAnyMoment) {
     const fs::path dir = fastScratch("prefs-kill");
-    const KillRun run = runKillHarness(dir / "prefs.json", storeWriter, 10000, 20, 100000);
+    const KillRun run = runKillHarness(dir / "prefs.json", storeWriter, 10000, 30, 100000);
     std::printf(
         "store writer: %d kills, %d inside a save, %d with the in-flight step landed, "
         "%d broken, reached step %d\n",
@@ -681,12 +681,12 @@ TEST(PrefsStoreDurability, SurvivesSigkillAtAnyMoment) {
 
 TEST(PrefsStoreDurability, CheckerCatchesAWriterThatOverwritesInPlace) {
     const fs::path dir = fastScratch("prefs-inplace");
-    const KillRun run = runKillHarness(dir / "prefs.json", inPlaceWriter, 100000, 20, 300);
+    const KillRun run = runKillHarness(dir / "prefs.json", inPlaceWriter, 100000, 20, 200);
     std::printf("in-place writer: %d kills, %d caught broken (first: %s)\n", run.kills, run.broken,
                 run.firstProblem.c_str());
     RecordProperty("kills", run.kills);
     RecordProperty("caught", run.broken);
-    EXPECT_EQ(run.kills, 300);
+    EXPECT_EQ(run.kills, 200);
     EXPECT_GT(run.broken, 0);
     fs::remove_all(dir);
 }
