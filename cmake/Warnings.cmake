@@ -3,7 +3,9 @@ function(skyway_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # g++ 12 reports std::string concatenation in optimised builds as overlapping copies
     # (its bug 105329); the warning is noise there.
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    # It also misreads std::variant moves of a std::string member as uninitialised reads
+    # (its bug 107138).
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
   endif()
   if(SKYWAY_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
