@@ -10,8 +10,20 @@
 // names, and any inspector. Loading checks types and reports faults with the JSON path.
 // Other modules extend the set of field types by overloading jsonRead/jsonWrite for their
 // own types in namespace sky.
+//
+// An enum is stored as its number unless it names its values with a function found next to
+// it by argument-dependent lookup, in the order of the values 0..N-1:
+//
+//   enum class LightKind { Directional, Point, Spot };
+//   constexpr std::array<std::string_view, 3> enumNames(LightKind) {
+//       return {"Directional", "Point", "Spot"};
+//   }
+//
+// Such an enum is written by name and read from a name or an in-range number, so a file can
+// never put a value into it that the code does not know.
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <functional>
 #include <limits>
 #include <map>
@@ -42,18 +54,30 @@ public:
     std::vector<std::function<void()>> fixups;
     /// Longest array accepted, so a bad file cannot ask for gigabytes.
     std::size_t maxArrayLength = 1u << 20;
+    /// Most object references one load may hold (each waits in `fixups`).
+    std::size_t maxReferences = 1u << 16;
+    /// Messages kept of each kind; a broken file of a million bad entries is still counted
+    /// (errorCount) but does not fill the memory with messages.
+    std::size_t maxMessages = 200;
 
     std::string path() const;
     void push(std::string_view key) { path_.emplace_back(key); }
     void push(std::size_t index) { path_.push_back(std::to_string(index)); }
     void pop() { path_.pop_back(); }
     void error(std::string_view message);
+    /// An error found away from the current path (references resolve after the read).
+    void errorAt(std::string_view where, std::string_view message);
     void warning(std::string_view message);
-    bool ok() const { return errors.empty(); }
+    /// Every error so far, kept or not. Compare it before and after a read to learn whether
+    /// that read failed.
+    std::size_t errorCount() const { return errors.size() + droppedErrors_; }
+    bool ok() const { return errorCount() == 0; }
     void runFixups();
 
 private:
     std::vector<std::string> path_;
+    std::size_t droppedErrors_ = 0;
+    std::size_t droppedWarnings_ = 0;
 };
 
 class WriteContext {
@@ -101,9 +125,14 @@ void jsonRead(const Json& j, T& v, ReadContext& ctx) {
                  wide > static_cast<long long>(std::numeric_limits<T>::max()))
             ctx.error("integer " + std::to_string(wide) + " out of range");
         else v = static_cast<T>(wide);
-    } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>() &&
-               std::fabs(j.get<double>()) < 2e9) {
-        v = static_cast<T>(j.get<double>());
+    } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
+        // Whole numbers written as 3.0 are fine; the range check comes before the cast,
+        // which is undefined for values the type cannot hold.
+        double d = j.get<double>();
+        if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+            d > static_cast<double>(std::numeric_limits<T>::max()) || std::fabs(d) > 9e15)
+            ctx.error("integer out of range");
+        else v = static_cast<T>(static_cast<long long>(d));
     } else {
         ctx.error("expected an integer, found " + std::string(j.type_name()));
     }
@@ -123,13 +152,48 @@ void jsonRead(const Json& j, T& v, ReadContext& ctx) {
 }
 
 template <class T>
-    requires std::is_enum_v<T>
+concept Enum = std::is_enum_v<T>;
+template <class T>
+concept NamedEnum = Enum<T> && requires(T t) {
+    { enumNames(t).size() } -> std::convertible_to<std::size_t>;
+};
+
+template <Enum T>
 void jsonRead(const Json& j, T& v, ReadContext& ctx) {
     std::underlying_type_t<T> raw{};
-    ReadContext& c = ctx;
-    std::size_t before = c.errors.size();
-    jsonRead(j, raw, c);
-    if (c.errors.size() == before) v = static_cast<T>(raw);
+    std::size_t before = ctx.errorCount();
+    jsonRead(j, raw, ctx);
+    if (ctx.errorCount() == before) v = static_cast<T>(raw);
+}
+
+template <NamedEnum T>
+void jsonRead(const Json& j, T& v, ReadContext& ctx) {
+    const auto names = enumNames(T{});
+    if (j.is_string()) {
+        const auto& s = j.get_ref<const std::string&>();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (s == names[i]) {
+                v = static_cast<T>(i);
+                return;
+            }
+    } else if (j.is_number_integer()) {
+        bool inRange = j.is_number_unsigned() ? j.get<unsigned long long>() < names.size()
+                                              : j.get<long long>() >= 0 &&
+                                                    j.get<long long>() <
+                                                        static_cast<long long>(names.size());
+        if (inRange) {
+            v = static_cast<T>(j.get<long long>());
+            return;
+        }
+    }
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) list += ", ";
+        list += names[i];
+    }
+    std::string found = j.is_string() ? "\"" + j.get<std::string>().substr(0, 64) + "\""
+                                      : j.dump().substr(0, 64);
+    ctx.error("expected one of " + list + ", found " + found);
 }
 
 template <int N>
@@ -139,14 +203,14 @@ void jsonReadFloats(const Json& j, float* out, ReadContext& ctx) {
         return;
     }
     float tmp[N];
-    std::size_t before = ctx.errors.size();
+    std::size_t before = ctx.errorCount();
     for (int i = 0; i < N; ++i) {
         ctx.push(static_cast<std::size_t>(i));
         tmp[i] = out[i];
         jsonRead(j[static_cast<std::size_t>(i)], tmp[i], ctx);
         ctx.pop();
     }
-    if (ctx.errors.size() == before)
+    if (ctx.errorCount() == before)
         for (int i = 0; i < N; ++i) out[i] = tmp[i];
 }
 
@@ -156,9 +220,9 @@ inline void jsonRead(const Json& j, glm::vec4& v, ReadContext& ctx) { jsonReadFl
 /// Rotations are stored as Euler angles in degrees, as a designer reads them.
 inline void jsonRead(const Json& j, glm::quat& q, ReadContext& ctx) {
     Vec3 e = EulerFromQuat(q);
-    std::size_t before = ctx.errors.size();
+    std::size_t before = ctx.errorCount();
     jsonRead(j, e, ctx);
-    if (ctx.errors.size() == before) q = QuatFromEuler(e);
+    if (ctx.errorCount() == before) q = QuatFromEuler(e);
 }
 
 template <class T>
@@ -272,6 +336,10 @@ void jsonRead(const Json& j, Ref<T>& v, ReadContext& ctx) {
         ctx.error("object references are not available here");
         return;
     }
+    if (ctx.fixups.size() >= ctx.maxReferences) {
+        ctx.error("more than " + std::to_string(ctx.maxReferences) + " object references");
+        return;
+    }
     std::string id = j.get<std::string>();
     std::string where = ctx.path();
     Ref<T>* target = &v;
@@ -279,7 +347,7 @@ void jsonRead(const Json& j, Ref<T>& v, ReadContext& ctx) {
     ctx.fixups.push_back([c, id, where, target] {
         GameObject* o = c->resolveObject(id);
         if (!o) {
-            c->errors.push_back(c->file + ": " + where + ": no object \"" + id + "\"");
+            c->errorAt(where, "no object \"" + id.substr(0, 100) + "\"");
             return;
         }
         if constexpr (std::is_same_v<T, GameObject>) {
@@ -289,8 +357,8 @@ void jsonRead(const Json& j, Ref<T>& v, ReadContext& ctx) {
         } else {
             T* comp = o->getComponent<T>();
             if (!comp)
-                c->errors.push_back(c->file + ": " + where + ": object \"" + id +
-                                    "\" lacks the referenced component");
+                c->errorAt(where, "object \"" + id.substr(0, 100) +
+                                      "\" lacks the referenced component");
             else target->reset(comp);
         }
     });
@@ -305,10 +373,16 @@ template <class T>
 Json jsonWrite(const T& v, WriteContext&) {
     return v;
 }
-template <class T>
-    requires std::is_enum_v<T>
+template <Enum T>
 Json jsonWrite(const T& v, WriteContext&) {
     return static_cast<std::underlying_type_t<T>>(v);
+}
+template <NamedEnum T>
+Json jsonWrite(const T& v, WriteContext&) {
+    const auto names = enumNames(T{});
+    auto i = static_cast<std::size_t>(v);
+    if (i < names.size()) return std::string(names[i]);
+    return static_cast<std::underlying_type_t<T>>(v);  // a value set by code, kept as is
 }
 inline Json jsonWrite(const glm::vec2& v, WriteContext&) { return Json::array({v.x, v.y}); }
 inline Json jsonWrite(const glm::vec3& v, WriteContext&) { return Json::array({v.x, v.y, v.z}); }
@@ -384,9 +458,9 @@ Json jsonWrite(const Ref<T>& v, WriteContext& c) {
 template <class T>
     requires HasFields<T>
 bool loadRecord(const Json& j, T& record, ReadContext& ctx) {
-    std::size_t before = ctx.errors.size();
+    std::size_t before = ctx.errorCount();
     readFields(j, record, ctx);
-    return ctx.errors.size() == before;
+    return ctx.errorCount() == before;
 }
 
 }  // namespace sky
