@@ -1,0 +1,66 @@
+#pragma once
+// A perspective camera looking along its object's +Z with +Y up. Of all active and enabled
+// cameras the one with the highest depth renders (on a tie, the one added first); the others
+// are skipped.
+#include "platform/core/MathUtil.h"
+#include "platform/render/RenderComponent.h"
+
+namespace sky {
+
+class Engine;
+
+enum class CameraClearFlags { Skybox = 0, SolidColor = 1, Depth = 2, Nothing = 3 };
+
+struct Ray {
+    Vec3 origin{0.0f};
+    Vec3 direction{0.0f, 0.0f, 1.0f};  ///< unit length
+    Vec3 point(float distance) const { return origin + direction * distance; }
+};
+
+class Camera : public RenderComponent {
+public:
+    Kind renderKind() const override { return Kind::Camera; }
+
+    float fieldOfView = 60;       ///< degrees, vertical
+    float nearClipPlane = 0.3f;   ///< m
+    float farClipPlane = 1000;    ///< m
+    float depth = 0;              ///< higher renders
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    /// Part of the drawable drawn into, normalised (x, y, width, height) from bottom-left.
+    Vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};
+
+    /// The planes actually used: near at least 0.01 m, far beyond near, field of view within
+    /// 1..179 degrees, whatever the fields hold.
+    float safeNear() const;
+    float safeFar() const;
+    float safeFieldOfView() const;
+
+    Mat4 viewMatrix() const;
+    Mat4 projectionMatrix(float aspect) const;
+
+    /// Pixels from the bottom-left of a `screen`-sized view (z = metres in front of the
+    /// camera; negative behind it).
+    Vec3 worldToScreenPoint(const Vec3& world, const Vec2& screen) const;
+    /// The point `screenPoint.z` metres in front of the camera under the pixel.
+    Vec3 screenToWorldPoint(const Vec3& screenPoint, const Vec2& screen) const;
+    Ray screenPointToRay(const Vec2& pixel, const Vec2& screen) const;
+
+    /// The camera that renders: active and enabled with the highest depth; null when none.
+    static Camera* current(const Engine& engine);
+    /// The first active and enabled camera tagged "MainCamera"; null when none.
+    static Camera* main(const Engine& engine);
+
+    template <class V>
+    void fields(V& v) {
+        v("fieldOfView", fieldOfView);
+        v("nearClipPlane", nearClipPlane);
+        v("farClipPlane", farClipPlane);
+        v("depth", depth);
+        v("clearFlags", clearFlags);
+        v("backgroundColor", backgroundColor);
+        v("rect", rect);
+    }
+};
+
+}  // namespace sky

@@ -1,0 +1,115 @@
+#pragma once
+// Triangle meshes: vertex positions with optional per-vertex normals, colours and texture
+// coordinates, and one or more sub-meshes (index lists drawn with one material each).
+//
+// Front faces wind clockwise as seen from the front (this game's left-handed convention), so
+// recalculateNormals() takes cross(b - a, c - a) as a triangle's outward normal.
+//
+// Meshes are edited freely on the CPU; every setter bumps a version and the renderer
+// re-uploads a changed mesh before drawing it. Mark meshes that change often as dynamic so
+// the GPU copy is kept in memory suited to frequent updates.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/MathUtil.h"
+#include "platform/render/GpuResource.h"
+
+namespace sky {
+
+/// Axis-aligned box.
+struct Bounds {
+    Vec3 center{0.0f};
+    Vec3 extents{0.0f};  ///< half sizes
+
+    Vec3 min() const { return center - extents; }
+    Vec3 max() const { return center + extents; }
+    Vec3 size() const { return extents * 2.0f; }
+    static Bounds fromMinMax(const Vec3& lo, const Vec3& hi) {
+        return Bounds{(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+    }
+    void encapsulate(const Vec3& p);
+    bool contains(const Vec3& p) const;
+    /// The box around this one after `m` (exact for the box's corners).
+    Bounds transformed(const Mat4& m) const;
+};
+
+class Mesh {
+public:
+    Mesh() = default;
+    explicit Mesh(std::string name) : name(std::move(name)) {}
+
+    std::string name;
+
+    // ---- Vertex data. Optional channels are empty or exactly one entry per vertex; any
+    // other length is reported once and the channel is drawn with its default (normal up,
+    // white, uv 0).
+    const std::vector<Vec3>& vertices() const { return vertices_; }
+    const std::vector<Vec3>& normals() const { return normals_; }
+    const std::vector<Color>& colors() const { return colors_; }
+    const std::vector<Vec2>& uv() const { return uv_; }
+    void setVertices(std::vector<Vec3> v);
+    void setNormals(std::vector<Vec3> n);
+    void setColors(std::vector<Color> c);
+    void setUv(std::vector<Vec2> uv);
+    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+
+    // ---- Sub-meshes: triangle index lists.
+    int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
+    /// Grows with empty lists or drops the last ones.
+    void setSubMeshCount(int count);
+    /// Sets one sub-mesh's triangles (3 indices each), growing the sub-mesh list as needed.
+    /// Lists whose length is not a multiple of 3, or that name a vertex the mesh lacks, are
+    /// kept but not drawn (reported once) until fixed.
+    void setTriangles(std::vector<std::uint32_t> indices, int subMesh = 0);
+    const std::vector<std::uint32_t>& triangles(int subMesh = 0) const;
+    /// All sub-meshes' triangles, concatenated.
+    std::vector<std::uint32_t> allTriangles() const;
+    /// Whether a sub-mesh can be drawn (indices in range, whole triangles).
+    bool subMeshValid(int subMesh) const;
+    int triangleCount(int subMesh) const;
+
+    /// Empties everything.
+    void clear();
+
+    // ---- Derived data.
+    const Bounds& bounds() const { return bounds_; }
+    void setBounds(const Bounds& b) { bounds_ = b; }
+    /// Bounds of the vertices (empty mesh: a zero box at the origin).
+    void recalculateBounds();
+    /// Smooth normals from the triangles of every valid sub-mesh, weighted by triangle area;
+    /// vertices no triangle uses get (0, 1, 0).
+    void recalculateNormals();
+
+    /// Frequent changes expected (skid marks, dents, text, particles).
+    void markDynamic() { dynamic_ = true; }
+    bool isDynamic() const { return dynamic_; }
+
+    /// Bumped by every change; the renderer compares it with its uploaded copy.
+    unsigned version() const { return version_; }
+    const GpuSlot& gpu() const { return gpu_; }
+
+private:
+    void changed() { ++version_; }
+    void validate(int subMesh) const;
+
+    std::vector<Vec3> vertices_;
+    std::vector<Vec3> normals_;
+    std::vector<Color> colors_;
+    std::vector<Vec2> uv_;
+    struct SubMesh {
+        std::vector<std::uint32_t> indices;
+        mutable unsigned checkedVersion = 0;  // vertex-count version the check ran against
+        mutable bool valid = true;
+        mutable bool reported = false;
+    };
+    std::vector<SubMesh> subMeshes_;
+    Bounds bounds_;
+    unsigned version_ = 1;
+    unsigned vertexCountVersion_ = 1;  // bumps when the vertex count changes
+    bool dynamic_ = false;
+    GpuSlot gpu_;
+};
+
+}  // namespace sky
