@@ -1,0 +1,25 @@
+#include "platform/ui/CanvasGroup.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+
+namespace sky {
+
+CanvasGroup::Effect CanvasGroup::effectOn(const GameObject& object) {
+    Effect e;
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : t->gameObject().getComponents<CanvasGroup>()) {
+            if (!g->isActiveAndEnabled()) continue;
+            e.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+            e.interactable = e.interactable && g->interactable;
+            e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
+            if (g->ignoreParentGroups) stop = true;
+        }
+        if (stop) break;
+    }
+    return e;
+}
+
+}  // namespace sky
