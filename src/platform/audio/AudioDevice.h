@@ -1,0 +1,87 @@
+#pragma once
+// The sound device: OpenAL Soft with EFX, or a silent stand-in.
+//
+// Output, chosen when the device opens:
+// - Speakers: the default OpenAL device.
+// - File: with an output file (--audio-out FILE.wav) OpenAL Soft's file writer takes the
+//   place of the sound card and records the whole mix (44.1 kHz stereo, 32-bit float).
+//   OpenAL reads its configuration once per process, so the first device opened decides:
+//   a later device asking for a different file, or for the speakers, falls back to silence
+//   and says why. The writer runs on the wall clock, like a sound card.
+// - Silent: with --nosound, when no device opens (a machine without a sound card), or when
+//   the file cannot be written. No OpenAL call is made at all; every voice call is accepted
+//   and does nothing. The reason is logged once per process.
+//
+// The device owns a fixed set of voices (OpenAL sources). AudioSystem decides which plays
+// get them; the device only mirrors what it is told, skipping settings that did not change.
+#include <memory>
+#include <string>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/MathUtil.h"
+
+namespace sky {
+
+enum class AudioOutput { Speakers, File, Silent };
+
+struct AudioOptions {
+    bool noSound = false;    ///< --nosound
+    std::string outputFile;  ///< --audio-out FILE.wav; empty = speakers
+    int voices = 64;         ///< sounds mixed at once, 1 - 255
+};
+
+/// What one voice should sound like, in OpenAL's coordinates (see audio::toOpenAl).
+struct VoiceParams {
+    float gain = 1.0f;
+    float pitch = 1.0f;
+    Vec3 position{0.0f};
+    bool relative = true;     ///< position relative to the listener
+    bool spatialize = false;  ///< false: no direction at all (2D)
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
+    float gainHf = 1.0f;      ///< EFX low-pass gain, 1 = unfiltered
+    float distortion = 0.0f;  ///< distortion level, 0 = clean
+
+    bool operator==(const VoiceParams&) const = default;
+};
+
+class AudioDevice {
+public:
+    AudioDevice();
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    /// Opens according to `options`; always ends with a usable device (silent at worst).
+    void open(const AudioOptions& options);
+    void close();
+
+    AudioOutput output() const;
+    bool isSilent() const { return output() == AudioOutput::Silent; }
+    /// The OpenAL device's name, or why the device is silent.
+    const std::string& description() const;
+    int voiceCount() const;
+    /// Filters work (EFX is present). Without it filter settings are ignored.
+    bool hasEfx() const;
+    /// OpenAL objects in use, for leak checks: buffers and distortion effect slots.
+    int bufferCount() const;
+    int effectSlotCount() const;
+
+    void beginFrame();
+    void endFrame();
+    void setListener(const Vec3& position, const Vec3& forward, const Vec3& up, float gain);
+    void setVoice(int voice, const VoiceParams& params);
+    /// Starts `clip` on the voice `offset` seconds in.
+    void startVoice(int voice, const AudioClipPtr& clip, double offset, bool loop);
+    void seekVoice(int voice, double offset);
+    void pauseVoice(int voice, bool paused);
+    void stopVoice(int voice);
+    /// Suspends all output while the app is in the background.
+    void pauseOutput(bool paused);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sky
