@@ -1,0 +1,342 @@
+#pragma once
+// The car. One component per drivable vehicle: it holds the car's settings records and all
+// of its run-time state, and it is the only code that writes motor torque, brake torque,
+// steer angles, suspension and friction into the car's physics wheels and the only code
+// that pushes the car's body.
+//
+// The work is split by subject over several source files, all members of this class:
+//   RavoVehicleController.cpp   update cycle, control states, AI hand-over, stuck report
+//   VehicleStartup.cpp          enable-time set-up, start-up, tear-down, validation
+//   VehicleDrivetrain.cpp       wheel speeds, engine speed, fuel, engine start, gearbox,
+//                               drive torque
+//   VehicleBrakesSteering.cpp   brakes, anti-lock, engine brake, steering
+//   VehicleGroundFriction.cpp   grounded flags, ground match, grip, tyre-slip forces,
+//                               suspension height
+//   VehicleStabilizers.cpp      anti-roll, slide and yaw aids, air control, drags, downforce
+//   VehiclePresentationHooks.cpp  the calls into cameras, sounds, lights, particles, skid
+//                               marks, damage, wheel meshes and gauges (filled in later)
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/physics/PhysicsWheel.h"
+#include "vehicle/DrivingRecords.h"
+#include "vehicle/WheelRecords.h"
+#include "vehicle/presentation/CameraRecords.h"
+#include "vehicle/presentation/DamageRecords.h"
+#include "vehicle/presentation/GaugeRecords.h"
+#include "vehicle/presentation/LightRecords.h"
+#include "vehicle/presentation/ParticleRecords.h"
+#include "vehicle/presentation/SkidMarkRecords.h"
+#include "vehicle/presentation/SoundRecords.h"
+
+namespace sky {
+
+class RigidBody;
+class Terrain;
+class RavoSceneController;
+
+class RavoVehicleController : public Component {
+public:
+    /// Who drives the car.
+    enum class ControlState : int { isNull = 0, isAI = 1, isPlayer = 2 };
+
+    RavoVehicleController();
+
+    // ---- settings, stored with the scene ------------------------------------------------
+    bool automaticGears = true;
+    VehicleSubstepsClass substeps;
+    std::vector<Ref<GameObject>> doorPosition;  ///< where a driver gets in or out
+    VehicleCamerasClass _cameras;
+    TorqueAdjustmentClass _vehicleTorque;
+    SuspensionAdjustmentClass _suspension;
+    VehiclePhysicsStabilizersClass _vehiclePhysicStabilizers;
+    VehicleBrakesClass _brakes;
+    VehicleAdjustmentClass _vehicleSettings;
+    VolantSettingsClass _steeringWheel;
+    FuelAdjustmentClass _fuel;
+    VehicleDamageClass _damage;
+    VehicleWheelsClass _wheels;
+    VehicleLightsClass _lights;
+    VehicleSoundsClass _sounds;
+    VehicleParticlesClass _particles;
+    SpeedometerAndOthersClass _speedometer;
+    GroundDetectionMode _groundDetection = GroundDetectionMode::All;
+    Ref<Terrain> activeTerrain_optional;
+    VehicleGroundSoundsClass _groundSounds;
+    GroundFrictionClass _groundFriction;
+    std::vector<DustParticleClass> _groundParticles;
+    VehicleSkidMarksClass _skidMarks;
+    VehicleAISettings AISettings;  ///< "_AISettings"
+    ShaderRef skidMarksShader;
+    SceneRef wheelDustParticle;
+    /// Prefab of a scene controller made when the scene has none (assets path).
+    std::string _mainSceneControl;
+
+    template <class V>
+    void fields(V& v) {
+        v("automaticGears", automaticGears);
+        v("substeps", substeps);
+        v("doorPosition", doorPosition);
+        v("_cameras", _cameras);
+        v("_vehicleTorque", _vehicleTorque);
+        v("_suspension", _suspension);
+        v("_vehiclePhysicStabilizers", _vehiclePhysicStabilizers);
+        v("_brakes", _brakes);
+        v("_vehicleSettings", _vehicleSettings);
+        v("_steeringWheel", _steeringWheel);
+        v("_fuel", _fuel);
+        v("_damage", _damage);
+        v("_wheels", _wheels);
+        v("_lights", _lights);
+        v("_sounds", _sounds);
+        v("_particles", _particles);
+        v("_speedometer", _speedometer);
+        v("_groundDetection", _groundDetection);
+        v("activeTerrain_optional", activeTerrain_optional);
+        v("_groundSounds", _groundSounds);
+        v("_groundFriction", _groundFriction);
+        v("_groundParticles", _groundParticles);
+        v("_skidMarks", _skidMarks);
+        v("_AISettings", AISettings);
+        v("skidMarksShader", skidMarksShader);
+        v("wheelDustParticle", wheelDustParticle);
+        v("_mainSceneControl", _mainSceneControl);
+    }
+
+    // ---- inputs, written by the driver every frame ------------------------------------
+    float verticalInput = 0;    ///< throttle positive; brake and reverse negative; -1 … 1
+    float horizontalInput = 0;  ///< steering, -1 full left … 1 full right
+    float mouseXInput = 0;
+    float mouseYInput = 0;
+    float mouseScrollWheelInput = 0;
+
+    // ---- run-time state ---------------------------------------------------------------
+    bool _error = false;  ///< lacks one of its four main physics wheels: inert
+    bool changinGearsAuto = false;
+    bool brakingAuto = false;
+    bool colliding = false;
+    bool windLoop = false, boolTimeAirBrake = false, loopBlinkersOn = false;
+    bool enableLightsOnStart = false, enableDamageOnStart = false;
+    bool enableSkidMarksOnStart = false, enableParticlesOnStart = false;
+    float mediumRPM = 0;                  ///< rpm, mean of the grounded wheels
+    float volantDir_horizontalInput = 0;  ///< steering demand
+    float angleSteeringClamp = 0;         ///< steering position, -1 … 1
+    float finalAngleDegress = 0;          ///< degrees, steer angle of the steered wheels
+    float angleVolantIntern = 0;          ///< steering-wheel object position, -1 … 1
+    float volantStartRotation = 0;        ///< degrees, its rest angle
+    float previousRotation = 0;           ///< degrees, heading at the previous step
+    float volantDistortion = 0;           ///< steering offset of a damaged car
+    float lastKnownTorque = 0;            ///< N·m, smoothed engine torque
+    float pitchAUDforRPM = 1;             ///< normalised engine speed
+    float speedLerpSound = 5;
+    float vehicleScale = 1;               ///< vertical world scale at start
+    float rpmTorqueFactor = 0;            ///< launch bonus
+    float fixedDeltaTime = 0;             ///< s, this physics step
+    float rpmFactorSpeedometerModel1 = 0, speedFactorSpeedometerModel1 = 0;
+    float rpmFactorSpeedometerModel2 = 0, speedFactorSpeedometerModel2 = 0;
+    Vec3 speedPointerStartRotation{0.0f}, rpmPointerStartRotation{0.0f},
+        fuelPointerStartRotation{0.0f};
+    float intensityFlashingL = 0, brakeLightIntensityParameter = 0, intensitySirenL = 0;
+    float lastRightFrontPositionY = 0, lastLeftFrontPositionY = 0;
+    float lastRightRearPositionY = 0, lastLeftRearPositionY = 0;
+    float sensImpactFR = 0, sensImpactFL = 0, sensImpactRR = 0, sensImpactRL = 0;
+    float currentEngineBrakeLerpValue = 0;  ///< N, engine brake force
+    std::vector<float> lastPositionYExtraWheels, sensImpactExtraWheels;
+    std::vector<float> headlightsRange;
+    std::vector<int> wheelEmitterSoundX, wheelBlockSoundX;
+    std::vector<int> wheelEmitterSoundXSkid, wheelBlockSoundXSkid;
+    bool forwardTempSKid = false, forwardHandBrakeSKid = false;
+    Ref<RigidBody> ravo_Rigidbody;
+    SceneRef engineSoundAUD, flashingSoundAUD, hornSoundAUD, beatsSoundAUD,
+        beatsOnWheelSoundAUD, skiddingSoundAUD, windSoundAUD, airBrakeSoundAUD, sirenSoundAUD,
+        handBrakeSoundAUD;
+    std::vector<SceneRef> groundSoundsAUD, groundSoundsAUDSkid;
+    bool handBrakeSoundWasPlayed = false;
+    std::vector<Ref<PhysicsWheel>> wheelColliderList;  ///< FR, FL, RR, RL, then the extras
+    Vec2 tireSL{0.0f}, tireFO{0.0f};
+    WheelHit tempWheelHit;
+    float inclinationFactorForcesDown = 1;  ///< how upright the car is
+    float downForceFixedUpdateRef = 0;      ///< N, smoothed downforce
+    bool isBraking = false;
+    float absLerpFactor = 0;
+    float reverseForceTimer = 0;  ///< s without throttle
+    bool wheelFDIsGrounded = false, wheelFEIsGrounded = false;
+    bool wheelTDIsGrounded = false, wheelTEIsGrounded = false;
+    int groundedWheels = 0;
+    // Skid-mark meshes.
+    std::map<int, int> currentIndexes;
+    std::vector<Vec3> lastPoint;
+    int CacheSize = 2400;
+    std::vector<Vec3> vertices, normals;
+    std::vector<Color> colors;
+    std::vector<Vec2> uv;
+    std::vector<int> tris;
+    // Terrain texture weights at the last sampled point.
+    Ref<Terrain> terrainData;
+    std::vector<float> terrainCompositionArray, alphaMaps, terrainCompositionMix;
+    // Cameras.
+    int cameraTypeIndice = 0, indexCamera = 0;
+    bool changeTypeCamera = false, changeDistance = false, orbitalOn = false,
+         orbitalOnTempFactor = false;
+    float rotationX = 0, rotationY = 0, orbitTime = 0, rotationXETS = 0, rotationYETS = 0;
+    std::vector<SceneRef> objStraightStopCameras, startPositionCameras;
+    std::vector<Quat> startRotationCameras;
+    std::vector<Vec3> startCamerasPosition_Vector3, startOffsetCameras;
+    std::vector<float> xOrbit, yOrbit, distanceOrbitCamera, distanceFollowCam;
+    // Impacts gathered for the deferred deformation.
+    int ravo_sumImpactCount = 0;
+    float ravo_lastImpactTime = 0;  ///< s of game time
+    Vec3 ravo_sumImpactPosition{0.0f}, ravo_sumImpactVelocity{0.0f};  ///< car's local frame
+    std::vector<std::vector<Vec3>> ravo_originalMeshes;
+
+    // ---- public state, read by the rest of the game -----------------------------------
+    float KMh = 0;  ///< km/h, never negative
+    int currentGear = 0;  ///< -1 reverse, 0 neutral, 1 … numberOfGears
+    bool handBrakeTrue = false;
+    float vehicleLife = 0;
+    float currentFuelLiters = 0;  ///< l
+    bool hornIsOn = false;
+    bool youCanCall = false;  ///< no engine start or stop under way
+    bool theEngineIsRunning = false;
+    bool enableEngineSound = false;
+    bool changinGears = false;  ///< a manual shift is under way
+    bool lowLightOn = false, highLightOn = false, headlightsOn = false;
+    bool disableBlinkers1 = false, disableBlinkers2 = false, alertOn = false;
+    bool rightBlinkersOn = false, leftBlinkersOn = false, extraLightsOn = false;
+    float brakeLightsIntensity = 0;
+    bool kelt_useMainLights = false, kelt_useHeadLights = false, kelt_useExtraLights = false,
+         kelt_useWarningOrFlashingLights = false;
+    ControlState _vehicleState = ControlState::isNull;
+    Ref<RavoSceneController> _sceneController;
+
+    // ---- operations -------------------------------------------------------------------
+    void EnterInVehicle(bool _isPlayer);
+    void ExitTheVehicle();
+    void VehicleAIUpdate();
+    void CheckStuckVehicle();
+    void AIHornInput();
+    void AISuspensionHeight();
+    void AIMainLights();
+    void AIHeadLights();
+    void AIFlashesRightAlert();
+    void AIFlashesLeftAlert();
+    void AIWarningLight();
+    void AIExtraLights();
+
+    // Timed sequences (also startable by name, with one argument).
+    Routine StartEngineCoroutine(bool startEngine);
+    Routine ChangeGears(int gear);
+    Routine TimeAutoGears(int gear, float changeGearTime, float waitingTime);
+
+    /// Repairs the settings as the authoring tool does whenever it loads or edits them.
+    void OnValidate();
+
+    // Engine hooks.
+    void onEnable() override;
+    void onStart() override;
+    void onUpdate() override;
+    void onFixedUpdate() override;
+    void onLateUpdate() override;
+    void onDisable() override;
+    void onDestroy() override;
+    void onCollisionEnter(const Collision& collision) override;
+    void onCollisionStay(const Collision& collision) override;
+    void onCollisionExit(const Collision& collision) override;
+
+    // ---- the pieces of the cycle (public so tests can name them) ------------------------
+    // Start-up.
+    void SetValues();
+    void SetWheelCollidersOnStart();
+    void SetWheelColliderFrictionOnStart(PhysicsWheel& collider, bool useCustomFriction,
+                                         float extSlipFW, float extValFW, float asySlipFW,
+                                         float asyValueFW, float extSlipSL, float extValSL,
+                                         float asySlipSL, float asyValueSL);
+    // Engine and gearbox.
+    void DiscoverAverageRpm();
+    void VehicleRPMFunction();
+    void FuelManager();
+    void AutomaticGears();
+    float VehicleTorque(PhysicsWheel& wheelCollider, float torqueInfluence);
+    void ApplyTorque();
+    // Brakes and steering.
+    void StabilizeMotorBrakeForce();
+    void Brakes();
+    void ApplyBrakeInWheels(PhysicsWheel& wheelCollider, bool handBrake, float sumHandBrake,
+                            float sumFootBrake);
+    void AntiLockBodyForce();
+    void VehicleSteeringWheel();
+    float SteerAngleOptimized(float clampHorizontalInput) const;
+    // Ground, grip and tyres.
+    void CheckGroundedWheelsOnFixedUpdate();
+    int GetDominantTerrainTextureInWorldPosition(const Vec3& worldPosition);
+    /// The texture weights under a point; empty when there are none (the "none" answer).
+    std::vector<float> TerrainComposition(const Vec3& worldPosition, Terrain* myTerrain);
+    /// The ground match of a wheel contact against one ground entry.
+    template <class Entry>
+    bool GroundMatches(const WheelHit& hit, const Entry& entry);
+    void SetWheelCollidersFrictionFixedUpdate(PhysicsWheel& collider);
+    void SetWheelForces(PhysicsWheel& wheelCollider);
+    void TireSlips(PhysicsWheel& wheelCollider, const WheelHit& wheelHit);
+    Vec2 WheelLocalVelocity(const WheelHit& hit) const;
+    Vec2 LocalSurfaceForce(const WheelHit& hit) const;
+    void SetGeneralSuspensionHeight();
+    // Stability.
+    void StabilizeVehicleRollForces();
+    void StabilizeVehicleRotation();
+    void StabilizeAngularRotation();
+    void StabilizeAirRotation();
+    void SpeedDrag();
+    void ExtraGravityAndDownForce();
+    void CoastingDrag();
+    void DeferredDeformation();
+
+    // Presentation (cameras, sounds, lights, particles, skid marks, damage, wheel meshes,
+    // gauges): called at their places in the cycle, filled in with the presentation work.
+    void SetCameras();
+    void EnableCameras(int nextIndex);
+    void CamerasManager();
+    void VehicleSoundsFunction();
+    void EnableDisableSfx();
+    void SetSoundValuesOnStart();
+    void LightsManager();
+    void DisableAllLightsOnStart();
+    void SetLightValuesStart();
+    void UpdateWheelMeshes();
+    void DisableParticles();
+    void ParticlesEmitter();
+    void SpeedometerAndOthers();
+    void SetGaugesOnStart();
+    void SetSkidMarkBuffersOnStart();
+    void SetSkidMarksValues();
+    void CheckGroundForSKidMarks();
+    void GatherImpact(const Collision& collision);
+    void DeformMesh(GameObject& meshHolder, const std::vector<Vec3>& originalMesh,
+                    Transform& holderTransform, const Vec3& contactPoint,
+                    const Vec3& contactVelocity);
+    void RestoreDamageMeshes();
+
+    // ---- helpers ------------------------------------------------------------------------
+    bool driven() const {
+        return _vehicleState == ControlState::isAI || _vehicleState == ControlState::isPlayer;
+    }
+    /// The four main wheels' physics wheels, in wheel order (null where missing).
+    PhysicsWheel* mainWheel(int i) const;
+    RigidBody* body() const { return ravo_Rigidbody.get(); }
+    /// The driver's five inputs made safe: non-numbers become 0, the pedal and the steering
+    /// stay within -1 … 1.
+    void sanitizeInputs();
+
+private:
+    void handSubstepsToWheels();
+    bool allMainWheelsGrounded() const {
+        return wheelFDIsGrounded && wheelFEIsGrounded && wheelTDIsGrounded && wheelTEIsGrounded;
+    }
+    WheelClass* wheelRecord(int index);
+    int wheelCount() const { return 4 + static_cast<int>(_wheels.extraWheels.size()); }
+};
+
+}  // namespace sky
