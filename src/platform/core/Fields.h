@@ -41,6 +41,13 @@ namespace sky {
 
 using Json = nlohmann::json;
 
+/// Text from a file made safe for a message: at most `longest` bytes, cut between characters,
+/// with control characters and bytes that are not UTF-8 shown as \xNN (a damaged file must
+/// not put raw bytes into the log or into a report written as JSON).
+std::string printableText(std::string_view s, std::size_t longest = 80);
+/// printableText in double quotes, with "..." inside them when it was cut.
+std::string quotedText(std::string_view s, std::size_t longest = 80);
+
 /// Where a load is and what went wrong so far.
 class ReadContext {
 public:
@@ -61,7 +68,8 @@ public:
     std::size_t maxMessages = 200;
 
     std::string path() const;
-    void push(std::string_view key) { path_.emplace_back(key); }
+    /// Enters a key; '~' and '/' in it are escaped as in a JSON pointer.
+    void push(std::string_view key);
     void push(std::size_t index) { path_.push_back(std::to_string(index)); }
     void pop() { path_.pop_back(); }
     void error(std::string_view message);
@@ -191,8 +199,8 @@ void jsonRead(const Json& j, T& v, ReadContext& ctx) {
         if (i) list += ", ";
         list += names[i];
     }
-    std::string found = j.is_string() ? "\"" + j.get<std::string>().substr(0, 64) + "\""
-                                      : j.dump().substr(0, 64);
+    std::string found = j.is_string() ? quotedText(j.get_ref<const std::string&>(), 64)
+                                      : printableText(j.dump(), 64);
     ctx.error("expected one of " + list + ", found " + found);
 }
 
@@ -347,7 +355,7 @@ void jsonRead(const Json& j, Ref<T>& v, ReadContext& ctx) {
     ctx.fixups.push_back([c, id, where, target] {
         GameObject* o = c->resolveObject(id);
         if (!o) {
-            c->errorAt(where, "no object \"" + id.substr(0, 100) + "\"");
+            c->errorAt(where, "no object " + quotedText(id));
             return;
         }
         if constexpr (std::is_same_v<T, GameObject>) {
@@ -357,8 +365,7 @@ void jsonRead(const Json& j, Ref<T>& v, ReadContext& ctx) {
         } else {
             T* comp = o->getComponent<T>();
             if (!comp)
-                c->errorAt(where, "object \"" + id.substr(0, 100) +
-                                      "\" lacks the referenced component");
+                c->errorAt(where, "object " + quotedText(id) + " lacks the referenced component");
             else target->reset(comp);
         }
     });

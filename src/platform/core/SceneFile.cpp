@@ -88,11 +88,7 @@ const Origin* findOrigin(const GameObject& o) {
 
 // ---- files -----------------------------------------------------------------------------
 
-std::string inQuotes(std::string_view s) {
-    constexpr std::size_t kLongest = 80;
-    if (s.size() <= kLongest) return "\"" + std::string(s) + "\"";
-    return "\"" + std::string(s.substr(0, kLongest)) + "...\"";
-}
+std::string inQuotes(std::string_view s) { return quotedText(s); }
 
 bool validAssetPath(std::string_view p, std::string* why) {
     auto fail = [&](const char* reason) {
@@ -204,7 +200,7 @@ public:
             what.erase(0, b + 2);
         if (what.rfind("parse error", 0) == 0)
             if (auto c = what.find(": "); c != what.npos) what.erase(0, c + 2);
-        message_ = what;
+        message_ = printableText(what, 200);
         syntax_ = true;
         return false;
     }
@@ -290,7 +286,8 @@ bool parseJson(std::string_view text, const std::string& name, int maxDepth, Jso
     if (builder.syntax())
         errors.push_back(name + ": " + lineAndColumn(text, builder.position()) + ": " +
                          builder.message());
-    else errors.push_back(name + ": " + builder.path() + ": " + builder.message());
+    else errors.push_back(name + ": " + printableText(builder.path(), 4096) + ": " +
+                          builder.message());
     out = Json();
     return false;
 }
@@ -301,7 +298,7 @@ const PrefabSource& Session::prefab(const std::string& path) {
     slot = std::make_unique<PrefabSource>();
     std::string text;
     if (!readFileText(assetPath(path), options.maxFileBytes, text, slot->failure)) return *slot;
-    if (!parseJson(text, path, options.maxDepth, slot->json, errors)) {
+    if (!parseJson(text, printableText(path, 1100), options.maxDepth, slot->json, errors)) {
         slot->failure = "it is not valid JSON";
         return *slot;
     }
@@ -330,7 +327,7 @@ void warnUnknownKeys(const Json& j, std::initializer_list<std::string_view> know
         bool found = false;
         for (std::string_view k : known) found = found || key == k;
         if (!found) {
-            ctx.push(escapeKey(key));
+            ctx.push(key);
             ctx.warning("unknown key " + inQuotes(key) + " ignored");
             ctx.pop();
         }
@@ -340,7 +337,8 @@ void warnUnknownKeys(const Json& j, std::initializer_list<std::string_view> know
 }  // namespace
 
 FileReader::FileReader(Session& session, std::string file) : s_(session) {
-    ctx.file = std::move(file);
+    // The name may come from a damaged file (a prefab path); messages start with it.
+    ctx.file = printableText(file, 1100);
     ctx.resolveObject = [this](std::string_view ref) { return resolve(ref); };
 }
 
@@ -573,8 +571,9 @@ GameObject* FileReader::readInstance(const Json& j, Transform* parent) {
     for (const std::string& outer : s_.prefabChain)
         if (outer == path) {
             std::string chain;
-            for (const std::string& p : s_.prefabChain) chain += p + " -> ";
-            ctx.error("prefab " + inQuotes(path) + " contains itself (" + chain + path + ")");
+            for (const std::string& p : s_.prefabChain) chain += printableText(p) + " -> ";
+            ctx.error("prefab " + inQuotes(path) + " contains itself (" + chain +
+                      printableText(path) + ")");
             ctx.pop();
             return nullptr;
         }
@@ -627,7 +626,7 @@ void FileReader::applyOverrides(const Json& overrides, GameObject& root,
     std::unordered_set<const Component*> touched;
     for (const auto& [path, spec] : overrides.items()) {
         if (stopped()) return;
-        ctx.push(escapeKey(path));
+        ctx.push(path);
         Transform* t = path.empty() ? &root.transform() : root.transform().find(path);
         if (!t) {
             ctx.error("no object " + inQuotes(path) + " in the instance of " + inQuotes(prefab));
@@ -638,7 +637,7 @@ void FileReader::applyOverrides(const Json& overrides, GameObject& root,
             GameObject& o = t->gameObject();
             for (const auto& [key, value] : spec.items()) {
                 if (readProperty(key, value, o)) continue;
-                ctx.push(escapeKey(key));
+                ctx.push(key);
                 // "Type" or "Type[i]": the i-th component of that type on the object.
                 std::string name = key;
                 std::size_t index = 0;

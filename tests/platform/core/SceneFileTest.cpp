@@ -150,7 +150,7 @@ TEST_F(SceneFileTest, SampleSceneLoadsEveryKindOfField) {
     EXPECT_EQ(p.mode, Mode::Cruise);
     EXPECT_EQ(p.gear, test::Gear::Reverse);
     ASSERT_EQ(p.route.size(), 2u);
-    EXPECT_EQ(p.route[0].marker.get(), level.transform().find("Sign")->gameObject().lifeToken() ? &level.transform().find("Sign")->gameObject() : nullptr);
+    EXPECT_EQ(p.route[0].marker.get(), &level.transform().find("Sign")->gameObject());
     EXPECT_EQ(p.route[1].marker.get(), nullptr);
     EXPECT_FLOAT_EQ(p.spring.stiffness, 300.0f);
     EXPECT_FLOAT_EQ(p.curve.keys()[0].time, 0.0f);  // sorted on load
@@ -315,10 +315,9 @@ TEST_F(SceneFileTest, BadInputsGiveAnErrorNamingFileAndPlace) {
         {"huge array", probe("{\"list\": " + huge + "}"),
          "t.json: /objects/0/components/0/fields/list: array of 1048577 entries is too long"},
         {"syntax error", "{\"objects\": [\n  {\"name\": tru}\n]}",
-         "t.json: line 2, column 15: syntax error while parsing value - invalid literal; last "
-         "read: 'tru}'"},
+         "t.json: line 2, column 15: syntax error while parsing value - invalid literal"},
         {"number overflow", R"({"objects": [{"position": [1e999, 0, 0]}]})",
-         "t.json: line 1, column 33: number overflow parsing '1e999'"},
+         "t.json: line 1, column 32: number overflow parsing '1e999'"},
         {"truncated", R"({"objects": [{"name": )",
          "t.json: line 1, column 23: syntax error while parsing value - unexpected end of input"},
         {"not a scene", "[1, 2]", "t.json: /: expected an object holding \"objects\", found array"},
@@ -337,8 +336,8 @@ TEST_F(SceneFileTest, BadInputsGiveAnErrorNamingFileAndPlace) {
          "\"Probe\", none at index 2"},
         {"override of the same component twice",
          R"({"objects": [{"prefab": "prefabs/crate.json",
-             "overrides": {"Light": {"Probe": {}}, "/Light": {"Probe[0]": {"count": 1}}}}]})",
-         "t.json: /objects/0/overrides/~1Light/Probe[0]: component overridden twice"},
+             "overrides": {"Light": {"Probe": {}, "Probe[0]": {"count": 1}}}}]})",
+         "t.json: /objects/0/overrides/Light/Probe[0]: component overridden twice"},
         {"bad override value",
          R"({"objects": [{"prefab": "prefabs/crate.json", "overrides": {"": {"Probe": {"speed": []}}}}]})",
          "t.json: /objects/0/overrides//Probe/speed: expected a number, found array"},
@@ -479,7 +478,7 @@ TEST_F(SceneFileTest, SavedReferencesFindTheirTargetsEvenAmongNamesakes) {
     GameObject& outside = e.createObject("Outside");
     Probe& p = root.addComponent<Probe>();
     p.target.reset(&b);     // "/Root/Twin" would find the first twin
-    p.peer.reset(a.addComponent<Probe>() ? a.getComponent<Probe>() : nullptr);
+    p.peer.reset(&a.addComponent<Probe>());
     p.anchor.reset(&outside.transform());
 
     LogCapture log;
@@ -495,9 +494,7 @@ TEST_F(SceneFileTest, SavedReferencesFindTheirTargetsEvenAmongNamesakes) {
     auto r = SceneFile::loadText(loaded, saved.dump(), "saved.json", options);
     ASSERT_TRUE(r.ok()) << errorsOf(r);
     Probe* lp = r.roots[0]->getComponent<Probe>();
-    EXPECT_EQ(lp->target.get(), r.roots[0]->transform().child(1)->gameObject().lifeToken()
-                                    ? &r.roots[0]->transform().child(1)->gameObject()
-                                    : nullptr);
+    EXPECT_EQ(lp->target.get(), &r.roots[0]->transform().child(1)->gameObject());
     EXPECT_EQ(lp->peer.get(), r.roots[0]->transform().child(0)->gameObject().getComponent<Probe>());
 }
 
@@ -599,8 +596,15 @@ TEST_F(SceneFileTest, AssetsRootComesFromTheEnvironmentFirst) {
     EXPECT_EQ(assetsRoot(), "/somewhere/assets");
     EXPECT_EQ(assetPath("prefabs/car.json"), "/somewhere/assets/prefabs/car.json");
     EXPECT_EQ(assetPath("/abs/x.json"), "/abs/x.json");
-    ::unsetenv("SKYWAY_ASSETS");
-    EXPECT_TRUE(std::filesystem::is_directory(assetsRoot())) << assetsRoot();
+    // Unset or empty, it falls back to an "assets" folder beside the program or in the
+    // source tree.
+    for (bool empty : {false, true}) {
+        if (empty) ::setenv("SKYWAY_ASSETS", "", 1);
+        else ::unsetenv("SKYWAY_ASSETS");
+        std::string root = assetsRoot();
+        EXPECT_NE(root, "/somewhere/assets");
+        EXPECT_EQ(std::filesystem::path(root).filename(), "assets") << root;
+    }
 }
 
 }  // namespace

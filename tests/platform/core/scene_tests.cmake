@@ -1,0 +1,3 @@
+skyway_test(scene_tests
+  tests/platform/core/SceneFileTest.cpp
+)
