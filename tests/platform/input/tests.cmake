@@ -1,0 +1,4 @@
+skyway_test(input_tests
+  tests/platform/input/InputTest.cpp
+  tests/platform/input/KeyCodeTest.cpp
+)
