@@ -55,6 +55,7 @@ namespace sky {
 class ComponentRegistry;
 class Engine;
 class GameObject;
+class SceneRegistry;
 class Transform;
 
 /// The root of the game's data files: $SKYWAY_ASSETS, else an "assets" folder next to the
@@ -120,6 +121,21 @@ public:
     /// when given, must outlive the engine's scene registry.
     static std::function<bool(Engine&)> sceneBuilder(std::string path,
                                                      const ComponentRegistry* registry = nullptr);
+    /// Registers the scene file `path` as the scene `name` at `buildIndex`; the file is read
+    /// each time the scene loads, so a designer's edit shows on the next load.
+    static void addScene(SceneRegistry& scenes, std::string name, int buildIndex,
+                         std::string path, const ComponentRegistry* registry = nullptr);
+    /// Registers every scene of a scene list file (relative to the assets root):
+    ///
+    ///   {"scenes": [{"name": "Menu", "file": "scenes/menu.json"},
+    ///               {"name": "Sandbox", "file": "scenes/sandbox.json", "index": 10}]}
+    ///
+    /// An entry's build index is its position in the list unless it gives "index". An entry
+    /// with a missing name, a file that is not there, or a name or index used twice in the
+    /// list is skipped; the others are registered. Returns the errors ("file: /path: message"),
+    /// which also go to the log.
+    static std::vector<std::string> addScenes(SceneRegistry& scenes, const std::string& listPath,
+                                              const ComponentRegistry* registry = nullptr);
 };
 
 }  // namespace sky

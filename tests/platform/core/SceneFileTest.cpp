@@ -19,6 +19,9 @@ using test::Marker;
 using test::Mode;
 using test::Probe;
 using test::WakeCheck;
+using test::describe;
+using test::errorsOf;
+using test::sameJson;
 
 class SceneFileTest : public ::testing::Test {
 protected:
@@ -51,80 +54,6 @@ private:
     std::string oldAssets_;
     bool hadAssets_ = false;
 };
-
-// ---- helpers: a description of everything the engine holds, references as index paths ----
-
-std::string indexPath(const GameObject* o) {
-    std::string p;
-    for (const Transform* t = &o->transform(); t; t = t->parent())
-        p = "/" + std::to_string(t->siblingIndex()) + ":" + t->gameObject().name() + p;
-    return p;
-}
-
-Json describe(const GameObject& o, const ComponentRegistry& reg) {
-    Json j;
-    j["name"] = o.name();
-    j["tag"] = o.tag();
-    j["active"] = o.activeSelf();
-    WriteContext w;
-    w.objectId = [](const GameObject* t) -> Json { return indexPath(t); };
-    const Transform& t = o.transform();
-    Quat q = t.localRotation();
-    if (q.w < 0) q = -q;  // the same rotation either way
-    j["pose"] = {jsonWrite(t.localPosition(), w), Json::array({q.w, q.x, q.y, q.z}),
-                 jsonWrite(t.localScale(), w)};
-    j["components"] = Json::array();
-    for (const auto& c : o.components()) {
-        const ComponentType* type = reg.typeOf(*c);
-        Json cj = {{"type", type ? type->name : "?"}, {"enabled", c->enabled()}};
-        if (type && type->hasFields()) cj["fields"] = type->write(*c, w);
-        j["components"].push_back(cj);
-    }
-    j["children"] = Json::array();
-    for (const Transform* c : t.children()) j["children"].push_back(describe(c->gameObject(), reg));
-    return j;
-}
-
-Json describe(const Engine& e, const ComponentRegistry& reg) {
-    Json j = Json::array();
-    for (const GameObject* r : e.rootObjects()) j.push_back(describe(*r, reg));
-    return j;
-}
-
-// Floats pass through Euler angles on the way; a few ulps are no difference.
-::testing::AssertionResult sameJson(const Json& a, const Json& b, const std::string& at = "") {
-    if (a.is_number() && b.is_number()) {
-        double x = a.get<double>(), y = b.get<double>();
-        if (std::fabs(x - y) <= 1e-4 * std::max(1.0, std::fabs(x))) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << at << ": " << x << " != " << y;
-    }
-    if (a.type() != b.type())
-        return ::testing::AssertionFailure() << at << ": " << a.dump() << " != " << b.dump();
-    if (a.is_array()) {
-        if (a.size() != b.size())
-            return ::testing::AssertionFailure() << at << ": sizes " << a.size() << " != " << b.size();
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (auto r = sameJson(a[i], b[i], at + "/" + std::to_string(i)); !r) return r;
-        return ::testing::AssertionSuccess();
-    }
-    if (a.is_object()) {
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            if (!b.contains(it.key()))
-                return ::testing::AssertionFailure() << at << "/" << it.key() << " missing";
-            if (auto r = sameJson(*it, b[it.key()], at + "/" + it.key()); !r) return r;
-        }
-        if (a.size() != b.size()) return ::testing::AssertionFailure() << at << ": extra keys";
-        return ::testing::AssertionSuccess();
-    }
-    if (a == b) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << at << ": " << a.dump() << " != " << b.dump();
-}
-
-std::string errorsOf(const SceneLoadResult& r) {
-    std::string s;
-    for (const auto& e : r.errors) s += "\n  " + e;
-    return s;
-}
 
 // ---- loading -----------------------------------------------------------------------------
 
@@ -562,6 +491,53 @@ TEST_F(SceneFileTest, SceneBuilderLoadsByNameAndABadSceneLeavesItEmpty) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "scenes/none.json: cannot load: no such file"));
     EXPECT_TRUE(e.rootObjects().empty());
     EXPECT_EQ(WakeCheck::destroys, 1);  // the sample's sign, with the old scene
+}
+
+TEST_F(SceneFileTest, SceneListRegistersItsGoodEntriesAndNamesTheBadOnes) {
+    Engine e;
+    std::vector<std::string> errors;
+    {
+        LogCapture log;
+        errors = SceneFile::addScenes(e.scenes(), "scenes/list.json", &registry);
+        EXPECT_TRUE(log.contains(LogLevel::Warning,
+                                 "scenes/list.json: /scenes/8/colour: unknown field \"colour\""));
+        EXPECT_EQ(log.count("scenes/list.json: /scenes/"), 7);  // six errors and the warning
+    }
+    const std::vector<std::string> expected = {
+        "scenes/list.json: /scenes/2: scene \"Sample\" is listed twice",
+        "scenes/list.json: /scenes/3: build index 7 is used twice",
+        "scenes/list.json: /scenes/4: scene file \"scenes/none.json\" is not there",
+        "scenes/list.json: /scenes/5: scene file \"../outside.json\": file paths may not leave "
+        "the assets root",
+        "scenes/list.json: /scenes/6: a scene needs a \"name\"",
+        "scenes/list.json: /scenes/7/file: expected a string, found number",
+    };
+    EXPECT_EQ(errors, expected);
+    ASSERT_EQ(e.scenes().count(), 3);
+    EXPECT_EQ(e.scenes().find("Sample")->buildIndex, 0);
+    EXPECT_EQ(e.scenes().find("Again")->buildIndex, 7);
+    EXPECT_EQ(e.scenes().find("Loose")->buildIndex, 8);
+
+    // Loaded by name at the end of a frame, and by index; each load is reported.
+    LogCapture log;
+    ASSERT_TRUE(e.loadScene("Again"));
+    test::runFrames(e, 1);
+    EXPECT_EQ(e.activeSceneName(), "Again");
+    EXPECT_EQ(e.rootObjects().size(), 3u);
+    EXPECT_TRUE(log.contains(LogLevel::Info, "scene \"Again\" loaded from \"scenes/sample.json\" "
+                                             "(3 top-level objects)"));
+    ASSERT_TRUE(e.loadSceneNow(8));
+    EXPECT_EQ(e.activeSceneName(), "Loose");
+    EXPECT_EQ(WakeCheck::awakes, 2);
+
+    for (const char* bad : {"scenes/nolist.json", "prefabs/broken.json", "prefabs/loop_a.json"}) {
+        SCOPED_TRACE(bad);
+        Engine other;
+        errors = SceneFile::addScenes(other.scenes(), bad, &registry);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(bad, 0), 0u) << errors[0];
+        EXPECT_EQ(other.scenes().count(), 0);
+    }
 }
 
 // ---- registry and assets root -------------------------------------------------------------

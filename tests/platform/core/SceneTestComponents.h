@@ -1,7 +1,12 @@
 #pragma once
 // Small components for the scene file tests: one with a field of every kind the field lists
-// know, one without fields, and one that looks at its references when it wakes.
+// know, one without fields, and one that looks at its references when it wakes. Also a
+// description of everything an engine holds, to compare two loads of a scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,8 +14,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Curve.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SceneFile.h"
 
 namespace sky::test {
 
@@ -111,6 +118,80 @@ inline void registerSceneTestComponents(ComponentRegistry& r) {
     r.add<Probe>("Probe");
     r.add<Marker>("Marker");
     r.add<WakeCheck>("WakeCheck");
+}
+
+// ---- helpers: a description of everything the engine holds, references as index paths ----
+
+inline std::string indexPath(const GameObject* o) {
+    std::string p;
+    for (const Transform* t = &o->transform(); t; t = t->parent())
+        p = "/" + std::to_string(t->siblingIndex()) + ":" + t->gameObject().name() + p;
+    return p;
+}
+
+inline Json describe(const GameObject& o, const ComponentRegistry& reg) {
+    Json j;
+    j["name"] = o.name();
+    j["tag"] = o.tag();
+    j["active"] = o.activeSelf();
+    WriteContext w;
+    w.objectId = [](const GameObject* t) -> Json { return indexPath(t); };
+    const Transform& t = o.transform();
+    Quat q = t.localRotation();
+    if (q.w < 0) q = -q;  // the same rotation either way
+    j["pose"] = {jsonWrite(t.localPosition(), w), Json::array({q.w, q.x, q.y, q.z}),
+                 jsonWrite(t.localScale(), w)};
+    j["components"] = Json::array();
+    for (const auto& c : o.components()) {
+        const ComponentType* type = reg.typeOf(*c);
+        Json cj = {{"type", type ? type->name : "?"}, {"enabled", c->enabled()}};
+        if (type && type->hasFields()) cj["fields"] = type->write(*c, w);
+        j["components"].push_back(cj);
+    }
+    j["children"] = Json::array();
+    for (const Transform* c : t.children()) j["children"].push_back(describe(c->gameObject(), reg));
+    return j;
+}
+
+inline Json describe(const Engine& e, const ComponentRegistry& reg) {
+    Json j = Json::array();
+    for (const GameObject* r : e.rootObjects()) j.push_back(describe(*r, reg));
+    return j;
+}
+
+// Floats pass through Euler angles on the way; a few ulps are no difference.
+inline ::testing::AssertionResult sameJson(const Json& a, const Json& b, const std::string& at = "") {
+    if (a.is_number() && b.is_number()) {
+        double x = a.get<double>(), y = b.get<double>();
+        if (std::fabs(x - y) <= 1e-4 * std::max(1.0, std::fabs(x))) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << at << ": " << x << " != " << y;
+    }
+    if (a.type() != b.type())
+        return ::testing::AssertionFailure() << at << ": " << a.dump() << " != " << b.dump();
+    if (a.is_array()) {
+        if (a.size() != b.size())
+            return ::testing::AssertionFailure() << at << ": sizes " << a.size() << " != " << b.size();
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (auto r = sameJson(a[i], b[i], at + "/" + std::to_string(i)); !r) return r;
+        return ::testing::AssertionSuccess();
+    }
+    if (a.is_object()) {
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (!b.contains(it.key()))
+                return ::testing::AssertionFailure() << at << "/" << it.key() << " missing";
+            if (auto r = sameJson(*it, b[it.key()], at + "/" + it.key()); !r) return r;
+        }
+        if (a.size() != b.size()) return ::testing::AssertionFailure() << at << ": extra keys";
+        return ::testing::AssertionSuccess();
+    }
+    if (a == b) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << at << ": " << a.dump() << " != " << b.dump();
+}
+
+inline std::string errorsOf(const SceneLoadResult& r) {
+    std::string s;
+    for (const auto& e : r.errors) s += "\n  " + e;
+    return s;
 }
 
 }  // namespace sky::test
