@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -123,22 +124,21 @@ inline void jsonRead(const Json& j, std::string& v, ReadContext& ctx) {
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 void jsonRead(const Json& j, T& v, ReadContext& ctx) {
-    if (j.is_number_integer()) {
-        auto wide = j.get<long long>();
-        if (j.is_number_unsigned() && j.get<unsigned long long>() >
-                                          static_cast<unsigned long long>(
-                                              std::numeric_limits<long long>::max()))
-            ctx.error("integer out of range");
-        else if (wide < static_cast<long long>(std::numeric_limits<T>::min()) ||
-                 wide > static_cast<long long>(std::numeric_limits<T>::max()))
-            ctx.error("integer " + std::to_string(wide) + " out of range");
-        else v = static_cast<T>(wide);
+    // std::in_range compares across signedness, so 64-bit unsigned fields (seeds) take their
+    // whole range and a negative number never wraps into one.
+    if (j.is_number_unsigned()) {
+        auto u = j.get<unsigned long long>();
+        if (std::in_range<T>(u)) v = static_cast<T>(u);
+        else ctx.error("integer " + std::to_string(u) + " out of range");
+    } else if (j.is_number_integer()) {
+        auto s = j.get<long long>();
+        if (std::in_range<T>(s)) v = static_cast<T>(s);
+        else ctx.error("integer " + std::to_string(s) + " out of range");
     } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-        // Whole numbers written as 3.0 are fine; the range check comes before the cast,
-        // which is undefined for values the type cannot hold.
+        // Whole numbers written as 3.0 are fine while a double holds them exactly; the range
+        // check comes before the cast, which is undefined for values the type cannot hold.
         double d = j.get<double>();
-        if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
-            d > static_cast<double>(std::numeric_limits<T>::max()) || std::fabs(d) > 9e15)
+        if (std::fabs(d) > 9e15 || !std::in_range<T>(static_cast<long long>(d)))
             ctx.error("integer out of range");
         else v = static_cast<T>(static_cast<long long>(d));
     } else {

@@ -15,6 +15,7 @@
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/core/ComponentRegistry.h"
@@ -130,12 +131,17 @@ private:
 
     // Overrides name objects by their path below the instance root, and the reader takes
     // the first child of each name, so an instance with namesakes side by side is written
-    // in full.
+    // in full; so is one with a child renamed in play to a name no path can hold (empty, or
+    // with a '/').
     static bool namesUnique(const GameObject& o) {
         auto children = liveChildren(o);
         std::unordered_set<std::string> names;
-        for (const GameObject* c : children)
-            if (!names.insert(c->name()).second || !namesUnique(*c)) return false;
+        for (const GameObject* c : children) {
+            const std::string& n = c->name();
+            if (n.empty() || n.find('/') != std::string::npos || !names.insert(n).second ||
+                !namesUnique(*c))
+                return false;
+        }
         return true;
     }
 
@@ -422,6 +428,13 @@ bool SceneFile::writeFile(const Json& scene, const std::string& path, std::strin
         std::string why = std::strerror(errno);
         std::remove(temp.c_str());
         return fail("cannot replace: " + why);
+    }
+    // The rename is only durable once the folder itself is on disk.
+    std::string dir = full.substr(0, full.find_last_of('/') + 1);
+    if (dir.empty()) dir = ".";
+    if (int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
     return true;
 }

@@ -3,6 +3,8 @@
 // errors that name the file and a real place in it, leaving nothing behind.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -68,12 +70,25 @@ protected:
             return line >= 1 && column >= 1 && column <= end - begin + 1;
         }
         if (place == "/") return true;
+        // Messages show control bytes as \xNN; the key in the file holds the byte.
+        std::string key;
+        for (std::size_t i = 0; i < place.size(); ++i) {
+            if (place.substr(i, 2) == "\\x" && i + 4 <= place.size() &&
+                std::isxdigit(static_cast<unsigned char>(place[i + 2])) &&
+                std::isxdigit(static_cast<unsigned char>(place[i + 3]))) {
+                key += static_cast<char>(std::stoi(std::string(place.substr(i + 2, 2)), nullptr, 16));
+                i += 3;
+            } else {
+                key += place[i];
+            }
+        }
         // Duplicate keys are an error of ours, not of the parser's, so a lenient parse still
         // holds every key a message can name.
         Json doc = Json::parse(text, nullptr, false);
         if (doc.is_discarded()) return false;
         try {
-            return doc.contains(Json::json_pointer(std::string(place)));
+            return doc.contains(Json::json_pointer(std::string(place))) ||
+                   doc.contains(Json::json_pointer(key));
         } catch (const std::exception&) {
             return false;
         }

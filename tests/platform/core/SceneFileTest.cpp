@@ -87,6 +87,7 @@ TEST_F(SceneFileTest, SampleSceneLoadsEveryKindOfField) {
     EXPECT_EQ(p.target.get(), &level.transform().find("Sign")->gameObject());
     EXPECT_EQ(p.anchor.get(), level.transform().find("Sign"));
     EXPECT_EQ(p.small, 200);
+    EXPECT_EQ(p.seed, 18446744073709551615u);
     EXPECT_EQ(p.list, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(probes[1]->enabled());
     EXPECT_NE(level.getComponent<Marker>(), nullptr);
@@ -205,6 +206,11 @@ TEST_F(SceneFileTest, BadInputsGiveAnErrorNamingFileAndPlace) {
          "t.json: /objects/0/components/0/fields/small: integer 300 out of range"},
         {"whole float out of range", probe(R"({"small": -1.0})"),
          "t.json: /objects/0/components/0/fields/small: integer out of range"},
+        {"negative into unsigned", probe(R"({"seed": -1})"),
+         "t.json: /objects/0/components/0/fields/seed: integer -1 out of range"},
+        {"past the widest integer", probe(R"({"count": 18446744073709551615})"),
+         "t.json: /objects/0/components/0/fields/count: integer 18446744073709551615 out of "
+         "range"},
         {"unknown enum name", probe(R"({"mode": "Warp"})"),
          "t.json: /objects/0/components/0/fields/mode: expected one of Idle, Cruise, Boost, "
          "found \"Warp\""},
@@ -389,10 +395,13 @@ TEST_F(SceneFileTest, ChangesMadeInPlayAreSavedAsOverridesOrInFull) {
     EXPECT_TRUE(sameJson(ov["Lid"]["position"], Json::array({0, 3, 0})));
     EXPECT_EQ(ov[""]["Probe"]["peer"], "level");
 
-    // A component added in play cannot be an override: the instance is written in full.
+    // A component added in play cannot be an override, nor can a child renamed to a name no
+    // override path can hold: those instances are written in full.
     r.roots[2]->addComponent<Marker>();
+    box.transform().find("Light")->gameObject().setName("Li/ght");
     saved = SceneFile::save(e, saveOptions);
     EXPECT_FALSE(saved["objects"][2].contains("prefab"));
+    EXPECT_FALSE(saved["objects"][1].contains("prefab"));
     Engine again;
     auto r2 = SceneFile::loadText(again, saved.dump(), "saved.json", options);
     ASSERT_TRUE(r2.ok()) << errorsOf(r2);
@@ -551,7 +560,7 @@ TEST_F(SceneFileTest, RegistryNamesTypesAndTheirFields) {
     EXPECT_EQ(registry.typeNameOf(o.addComponent<Component>()), "");
     auto fields = registry.find("Probe")->fieldNames();
     EXPECT_EQ(fields.front(), "flag");
-    EXPECT_EQ(fields.size(), 17u);
+    EXPECT_EQ(fields.size(), 18u);
     EXPECT_FALSE(registry.find("Marker")->hasFields());
 
     // An old name still loads; saving uses the first name.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -66,6 +67,7 @@ public:
     Quat turn{1.0f, 0.0f, 0.0f, 0.0f};
     std::vector<int> list;
     std::uint8_t small = 0;
+    std::uint64_t seed = 0;
 
     template <class V>
     void fields(V& v) {
@@ -86,6 +88,7 @@ public:
         v("turn", turn);
         v("list", list);
         v("small", small);
+        v("seed", seed);
     }
 };
 
