@@ -284,6 +284,11 @@ void FileReader::readComponent(const Json& j, GameObject& o) {
     }
     ctx.pop();
     if (!type) return;
+    if (++s_.components > s_.options.maxComponents) {
+        ctx.error("more than " + std::to_string(s_.options.maxComponents) + " components");
+        s_.stop = true;
+        return;
+    }
 
     Component& c = type->create(o);
     bool enabled = true;

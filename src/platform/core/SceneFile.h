@@ -74,6 +74,9 @@ struct SceneLoadOptions {
     int maxDepth = 64;
     /// Most objects one load may create, prefab instances included.
     std::size_t maxObjects = 100000;
+    /// Most components one load may create; a prefab is counted once per instance, so a
+    /// small file cannot multiply a big prefab into more than the memory holds.
+    std::size_t maxComponents = 1000000;
     /// Deepest chain of prefabs inside prefabs.
     int maxPrefabNesting = 16;
     /// Errors and warnings also go to the developer log.

@@ -62,6 +62,7 @@ struct Session {
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     std::size_t objects = 0;
+    std::size_t components = 0;
     bool stop = false;                     ///< a limit was hit: create nothing more
     std::vector<std::string> prefabChain;  ///< prefab files being read, outermost first
     std::map<std::string, std::unique_ptr<PrefabSource>> prefabs;

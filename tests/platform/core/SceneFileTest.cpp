@@ -322,6 +322,17 @@ TEST_F(SceneFileTest, LimitsOnSizeAndObjectCount) {
               std::string::npos)
         << errorsOf(r);
     EXPECT_TRUE(e.rootObjects().empty());
+
+    // The crate holds four components, each instance counted anew.
+    options.maxObjects = 100;
+    options.maxComponents = 6;
+    r = loadText(e, R"({"objects": [{"prefab": "prefabs/crate.json"}, {"prefab": "prefabs/crate.json"},
+                                    {"prefab": "prefabs/crate.json"}]})");
+    EXPECT_NE(errorsOf(r).find("prefabs/crate.json: /objects/0/children/1/components/0: more than 6 "
+                               "components"),
+              std::string::npos)
+        << errorsOf(r);
+    EXPECT_TRUE(e.rootObjects().empty());
 }
 
 TEST_F(SceneFileTest, AMillionBadEntriesKeepAShortList) {
