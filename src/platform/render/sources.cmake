@@ -1,6 +1,11 @@
 list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/render/Camera.cpp
   src/platform/render/Font.cpp
+  src/platform/render/GlProgram.cpp
+  src/platform/render/GlRenderer.cpp
+  src/platform/render/GlResources.cpp
+  src/platform/render/GlScenePass.cpp
+  src/platform/render/GlShaderSources.cpp
   src/platform/render/Image.cpp
   src/platform/render/Material.cpp
   src/platform/render/Mesh.cpp
@@ -9,6 +14,7 @@ list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/render/ParticleSystem.cpp
   src/platform/render/Primitives.cpp
   src/platform/render/Renderer.cpp
+  src/platform/render/RenderTestPage.cpp
   src/platform/render/Shader.cpp
   src/platform/render/TextMesh.cpp
   src/platform/render/Texture.cpp

@@ -1,3 +1,6 @@
 skyway_test(render_tests
   tests/platform/render/TextureFontTest.cpp
 )
+skyway_test(render_gl_tests
+  tests/platform/render/GlRendererTest.cpp
+)

@@ -1,0 +1,77 @@
+#pragma once
+// Inside the GPU renderer: its programs, targets and the state it tracks between draws.
+// Only GlRenderer*.cpp include this (it pulls in the GL headers).
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/render/GlProgram.h"
+#include "platform/render/GlResources.h"
+#include "platform/render/GlRenderer.h"
+
+namespace sky {
+
+/// Uniform locations of the lit and unlit surface programs (-1 where a program lacks one).
+struct SurfaceUniforms {
+    int model = -1, viewProj = -1, normalMatrix = -1, texST = -1;
+    int color = -1, emission = -1, hasNormalMap = -1, normFactor = -1, glossiness = -1,
+        metallic = -1;
+    int cameraPos = -1, sunDir = -1, sunColor = -1, skyZenith = -1, skyHorizon = -1,
+        skyGround = -1, ambient = -1;
+    int lightCount = -1, lightPosRange = -1, lightColorType = -1, lightDirCos = -1,
+        lightCosInner = -1;
+    int shadowOn = -1, shadowStrength = -1, shadowTexel = -1, shadowVP = -1;
+    int fog = -1, fogColor = -1;
+    void resolve(const GlProgram& p);
+};
+
+struct GlRenderer::Impl {
+    bool ok = false;
+    bool gles = false;
+    std::string error;
+    std::shared_ptr<GlContextToken> token;
+
+    GlProgram lit, unlit, depth, sky, overlay;
+    SurfaceUniforms litU, unlitU;
+    int depthModel = -1, depthViewProj = -1;
+    int overlayScreen = -1;
+
+    GLint outputFbo = 0;  // the window's framebuffer
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    GLuint shadowFbo = 0, shadowMap = 0;
+    int shadowSize = 0;
+    GLuint emptyVao = 0;
+    GLuint overlayVao = 0, overlayVbo = 0;
+    std::size_t overlayBytes = 0;
+    bool drewFrame = false;
+    int errorsLogged = 0;
+
+    // Fixed-function state as last set, so draws change only what differs.
+    struct DrawState {
+        int blend = -1;     // BlendMode, -1 unknown
+        int cull = -1;      // CullMode
+        int depthWrite = -1;
+        int offset = -1;
+        int depthTest = -1;
+    } state;
+
+    bool setup(int width, int height);
+    void ensureSceneTarget(int width, int height);
+    void ensureShadowMap(int size);
+    void setBlend(int mode);
+    void setCull(int mode);
+    void setDepthWrite(bool on);
+    void setDepthTest(bool on);
+    void setOffset(bool on);
+    void resetState();
+
+    void drawShadowPass(const Frame& f);
+    void drawSky(const Frame& f);
+    void drawItems(const Frame& f);
+    void drawOverlay(const Frame& f);
+    void checkErrors(long long frame);
+};
+
+}  // namespace sky

@@ -1,0 +1,184 @@
+#include <epoxy/gl.h>
+
+#include "platform/render/GlResources.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+
+namespace sky {
+namespace {
+
+// Interleaved vertex: position, normal, colour, uv.
+constexpr int kFloatsPerVertex = 12;
+constexpr GLsizei kStride = kFloatsPerVertex * sizeof(float);
+
+}  // namespace
+
+// ---- Meshes ---------------------------------------------------------------------------
+
+GlMesh::GlMesh(std::shared_ptr<GlContextToken> token) : token_(std::move(token)) {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ebo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+    auto attrib = [](GLuint index, GLint size, int offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, kStride,
+                              reinterpret_cast<const void*>(
+                                  static_cast<std::uintptr_t>(offset) * sizeof(float)));
+    };
+    attrib(0, 3, 0);
+    attrib(1, 3, 3);
+    attrib(2, 4, 6);
+    attrib(3, 2, 10);
+    glBindVertexArray(0);
+}
+
+GlMesh::~GlMesh() {
+    if (!token_->alive) return;  // the context, and these names with it, are gone
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ebo_);
+}
+
+GlMesh& GlMesh::ensure(const Mesh& mesh, const std::shared_ptr<GlContextToken>& token) {
+    auto* m = dynamic_cast<GlMesh*>(mesh.gpu().get());
+    if (!m || m->token_.get() != token.get()) {
+        auto fresh = std::make_unique<GlMesh>(token);
+        m = fresh.get();
+        mesh.gpu().reset(std::move(fresh));
+    }
+    if (m->version_ != mesh.version()) m->upload(mesh);
+    return *m;
+}
+
+GlMesh::Range GlMesh::range(int subMesh) const {
+    if (subMesh < 0 || subMesh >= static_cast<int>(ranges_.size())) return {};
+    return ranges_[static_cast<std::size_t>(subMesh)];
+}
+
+void GlMesh::upload(const Mesh& mesh) {
+    version_ = mesh.version();
+    const auto n = static_cast<std::size_t>(mesh.vertexCount());
+    const bool normals = mesh.normals().size() == n;
+    const bool colors = mesh.colors().size() == n;
+    const bool uvs = mesh.uv().size() == n;
+    if (!reportedChannels_ && ((!normals && !mesh.normals().empty()) ||
+                               (!colors && !mesh.colors().empty()) ||
+                               (!uvs && !mesh.uv().empty()))) {
+        reportedChannels_ = true;
+        Log::warning("Mesh " + mesh.name + ": a normal, colour or uv list does not have one "
+                     "entry per vertex (" + std::to_string(n) + "); drawn with defaults");
+    }
+    std::vector<float> data(n * kFloatsPerVertex);
+    for (std::size_t i = 0; i < n; ++i) {
+        float* d = &data[i * kFloatsPerVertex];
+        const Vec3& p = mesh.vertices()[i];
+        Vec3 nn = normals ? mesh.normals()[i] : kWorldUp;
+        Color c = colors ? mesh.colors()[i] : Color(1.0f);
+        Vec2 t = uvs ? mesh.uv()[i] : Vec2(0.0f);
+        d[0] = p.x, d[1] = p.y, d[2] = p.z;
+        d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
+        d[6] = c.r, d[7] = c.g, d[8] = c.b, d[9] = c.a;
+        d[10] = t.x, d[11] = t.y;
+    }
+    std::vector<std::uint32_t> indices;
+    ranges_.assign(static_cast<std::size_t>(mesh.subMeshCount()), Range{});
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        if (!mesh.subMeshValid(s)) continue;  // never hand the GPU an index past the end
+        const auto& tri = mesh.triangles(s);
+        ranges_[static_cast<std::size_t>(s)] = {indices.size() * sizeof(std::uint32_t),
+                                               static_cast<int>(tri.size())};
+        indices.insert(indices.end(), tri.begin(), tri.end());
+    }
+    const GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    std::size_t vbytes = data.size() * sizeof(float);
+    if (vbytes <= vboBytes_ && mesh.isDynamic() && vbytes > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), data.data());
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), data.data(), usage);
+        vboBytes_ = vbytes;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+    std::size_t ibytes = indices.size() * sizeof(std::uint32_t);
+    if (ibytes <= eboBytes_ && mesh.isDynamic() && ibytes > 0) {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes),
+                        indices.data());
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), indices.data(),
+                     usage);
+        eboBytes_ = ibytes;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// ---- Textures -------------------------------------------------------------------------
+
+GlTexture::GlTexture(std::shared_ptr<GlContextToken> token) : token_(std::move(token)) {
+    glGenTextures(1, &id_);
+}
+
+GlTexture::~GlTexture() {
+    if (token_->alive) glDeleteTextures(1, &id_);
+}
+
+void GlTexture::bind(const Texture& texture, const std::shared_ptr<GlContextToken>& token) {
+    auto* t = dynamic_cast<GlTexture*>(texture.gpu().get());
+    if (!t || t->token_.get() != token.get()) {
+        auto fresh = std::make_unique<GlTexture>(token);
+        t = fresh.get();
+        texture.gpu().reset(std::move(fresh));
+    }
+    glBindTexture(GL_TEXTURE_2D, t->id_);
+    if (t->version_ != texture.version()) t->upload(texture);
+    t->applySampling(texture);
+}
+
+void GlTexture::upload(const Texture& texture) {
+    version_ = texture.version();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (width_ == texture.width() && height_ == texture.height()) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture.pixels().data());
+    } else {
+        width_ = texture.width();
+        height_ = texture.height();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texture.pixels().data());
+    }
+    mipmapped_ = texture.mipmaps;
+    if (mipmapped_) glGenerateMipmap(GL_TEXTURE_2D);
+    filter_ = -1;  // the level count may have changed: set the filters again
+}
+
+void GlTexture::applySampling(const Texture& texture) {
+    const int filter = static_cast<int>(texture.filterMode);
+    if (filter != filter_ || (!mipmapped_ && texture.mipmaps)) {
+        if (texture.mipmaps && !mipmapped_) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            mipmapped_ = true;
+        }
+        filter_ = filter;
+        GLint mag = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+        GLint min = mag;
+        if (mipmapped_ && texture.filterMode == FilterMode::Bilinear) min = GL_LINEAR_MIPMAP_NEAREST;
+        if (mipmapped_ && texture.filterMode == FilterMode::Trilinear) min = GL_LINEAR_MIPMAP_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    }
+    const int wrap = static_cast<int>(texture.wrapMode);
+    if (wrap != wrap_) {
+        wrap_ = wrap;
+        GLint w = texture.wrapMode == WrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
+    }
+}
+
+}  // namespace sky

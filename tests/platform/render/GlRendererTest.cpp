@@ -1,0 +1,267 @@
+// The GPU renderer on a real context with no display (SDL's offscreen driver through EGL),
+// once on desktop OpenGL 3.3 core and once on OpenGL ES 3.0 as on a phone. The test page is
+// rendered and its features are found in the picture where the camera puts them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <set>
+
+#include "platform/app/Window.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Draw2D.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderTestPage.h"
+#include "support/TestSupport.h"
+
+namespace sky {
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+    float luma() const { return 0.3f * r + 0.59f * g + 0.11f * b; }
+};
+
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+/// Mean colour of the 5 x 5 pixels around a pixel given from the bottom-left.
+Rgb meanAround(const Image& img, Vec2 px) {
+    Rgb sum;
+    int n = 0;
+    const int cx = static_cast<int>(px.x), cy = img.height - 1 - static_cast<int>(px.y);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            auto p = img.pixel(cx + dx, cy + dy);
+            sum.r += p.r;
+            sum.g += p.g;
+            sum.b += p.b;
+            ++n;
+        }
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+class GlRendererTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        WindowSettings ws;
+        ws.width = kWidth;
+        ws.height = kHeight;
+        ws.gles = GetParam();
+        ws.hidden = true;
+        ws.vsync = false;
+        ws.resizable = false;
+        std::string error;
+        window_ = Window::open(ws, error);
+        ASSERT_TRUE(window_) << error;
+        engine_ = std::make_unique<Engine>();
+        glm::ivec2 size = window_->drawableSize();
+        renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);
+        ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+        EXPECT_EQ(renderer_->isGles(), GetParam());
+        EXPECT_EQ(renderer_->backendName(), GetParam() ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+    }
+    void TearDown() override {
+        engine_.reset();  // GPU copies go while their context is still there
+        window_.reset();
+    }
+
+    Vec2 screen(const Vec3& world) const {
+        Vec3 p = page_.camera->worldToScreenPoint(
+            world, Vec2(renderer_->width(), renderer_->height()));
+        EXPECT_GT(p.z, 0) << "behind the camera";
+        return Vec2(p);
+    }
+    Rgb at(const Image& img, const Vec3& world) const { return meanAround(img, screen(world)); }
+    std::string save(const Image& img, const std::string& name) const {
+        // SKYWAY_PICTURE_DIR keeps the pictures for a person to look at.
+        const char* keep = std::getenv("SKYWAY_PICTURE_DIR");
+        std::string path = (keep && *keep ? std::string(keep) : test::tempDir("render")) + "/" +
+                           name +
+                           (GetParam() ? "-gles" : "-gl") + ".png";
+        std::string error;
+        EXPECT_TRUE(WritePng(path, img, &error)) << error;
+        std::cout << "picture: " << path << "\n";
+        return path;
+    }
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Engine> engine_;
+    GlRenderer* renderer_ = nullptr;
+    RenderTestPage page_;
+};
+
+TEST_P(GlRendererTest, TestPageShowsEveryFeatureWhereTheCameraPutsIt) {
+    LogCapture log;
+    page_ = BuildRenderTestPage(*engine_);
+    test::runFrames(*engine_, 120);
+    Image first = renderer_->readPixels();
+    test::runFrames(*engine_, 1);
+    Image second = renderer_->readPixels();
+    save(first, "test-page");
+    ASSERT_EQ(first.width, renderer_->width());
+    ASSERT_EQ(first.height, renderer_->height());
+    for (const LogLine& l : log.lines())
+        EXPECT_NE(l.level, LogLevel::Error) << l.text;
+
+    // Not blank: a real picture has many colours.
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < first.rgba.size(); i += 4 * 97)
+        colours.insert(first.rgba[i] << 16 | first.rgba[i + 1] << 8 | first.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 200u);
+
+    const RenderStats& st = renderer_->stats();
+    EXPECT_GT(st.shadowDrawCalls, 0);
+    EXPECT_EQ(st.lights, 2);
+    EXPECT_GT(st.particles, 50);
+
+    Rgb sky = at(first, page_.skyPoint);
+    EXPECT_GT(sky.b, 180) << sky;
+    EXPECT_GT(sky.b, sky.r + 20) << sky;
+
+    Rgb red = at(first, page_.redBoxTop);
+    EXPECT_GT(red.r, 150) << red;
+    EXPECT_GT(red.r, 3 * red.g) << red;
+
+    Rgb open = at(first, page_.openGroundPoint);
+    Rgb shadow = at(first, page_.shadowPoint);
+    EXPECT_LT(shadow.luma(), 0.7f * open.luma()) << "shadow " << shadow << " open " << open;
+    EXPECT_GT(shadow.luma(), 20) << "shadows keep the sky's light";
+
+    Rgb spot = at(first, page_.spotPoint);
+    EXPECT_GT(spot.g, open.g + 40) << "spot " << spot << " open " << open;
+    EXPECT_GT(spot.g, spot.r + 40) << spot;
+
+    Rgb pool = at(first, page_.pointPool);
+    EXPECT_GT(pool.r, open.r + 40) << "pool " << pool << " open " << open;
+    EXPECT_GT(pool.b, open.b + 40) << "pool " << pool << " open " << open;
+    EXPECT_GT(pool.r, pool.g + 40) << pool;
+
+    Rgb blue = at(first, page_.blueBoxFace);
+    EXPECT_GT(blue.b, blue.r + 40) << blue;
+
+    // Smoke: yellow where the sky or ground would be neither.
+    Rgb smoke = at(first, page_.particleCentre);
+    EXPECT_GT(smoke.r, 170) << smoke;
+    EXPECT_GT(smoke.r, smoke.b + 60) << smoke;
+
+    // The title: dark red glyph pixels around its centre.
+    Vec2 t = screen(page_.textCentre);
+    int glyph = 0;
+    for (int y = -30; y <= 30; ++y)
+        for (int x = -160; x <= 160; ++x) {
+            auto p = first.pixel(static_cast<int>(t.x) + x, first.height - 1 - (static_cast<int>(t.y) + y));
+            if (p.r > 120 && p.g < 60 && p.b < 60) ++glyph;
+        }
+    EXPECT_GT(glyph, 400) << "title pixels";
+
+    // The flag changes colour (and shape) from one frame to the next.
+    auto toRgb = [](const Color& c) { return Rgb{c.r * 255, c.g * 255, c.b * 255}; };
+    Rgb f1 = at(first, page_.flagCentre), f2 = at(second, page_.flagCentre);
+    const bool firstEven = engine_->time().frameCount % 2 == 0;  // the second frame's parity
+    Rgb wantFirst = toRgb(firstEven ? page_.flagColorB : page_.flagColorA);
+    Rgb wantSecond = toRgb(firstEven ? page_.flagColorA : page_.flagColorB);
+    EXPECT_NEAR(f1.r, wantFirst.r, 12) << f1;
+    EXPECT_NEAR(f1.g, wantFirst.g, 12) << f1;
+    EXPECT_NEAR(f1.b, wantFirst.b, 12) << f1;
+    EXPECT_NEAR(f2.r, wantSecond.r, 12) << f2;
+    EXPECT_NEAR(f2.g, wantSecond.g, 12) << f2;
+    EXPECT_NEAR(f2.b, wantSecond.b, 12) << f2;
+}
+
+TEST_P(GlRendererTest, OverlayDrawsOverTheSceneInOrderAndWithinItsScissor) {
+    page_ = BuildRenderTestPage(*engine_);
+    const Texture* atlas = Font::defaultFont()->atlas().get();
+    renderer_->addOverlaySource([&](Renderer& r) {
+        Batch2D a;
+        AppendQuad(a, Vec2(20, 20), Vec2(220, 120), Color(1, 0, 0, 1));
+        r.submit2D(std::move(a));
+        Batch2D b;  // half covers a, at half alpha: blends over it
+        AppendQuad(b, Vec2(120, 20), Vec2(320, 120), Color(0, 0, 1, 0.5f));
+        r.submit2D(std::move(b));
+        Batch2D c;  // clipped to its left half
+        AppendQuad(c, Vec2(400, 20), Vec2(600, 120), Color(0, 1, 0, 1));
+        c.scissor = ScissorRect{400, 20, 100, 100};
+        r.submit2D(std::move(c));
+        Batch2D text;
+        text.texture = atlas;
+        TextLayoutOptions o;
+        o.size = 64;
+        AppendText(text, Font::defaultFont()->layout("HUD", o), Vec2(20, 500),
+                   Color(0, 0, 0, 1));
+        r.submit2D(std::move(text));
+    });
+    test::runFrames(*engine_, 2);
+    Image img = renderer_->readPixels();
+    save(img, "overlay");
+    EXPECT_EQ(renderer_->stats().uiDrawCalls, 4);
+    Rgb red = meanAround(img, Vec2(60, 70));
+    EXPECT_GT(red.r, 240);
+    EXPECT_LT(red.g + red.b, 15);
+    Rgb mixed = meanAround(img, Vec2(170, 70));
+    EXPECT_NEAR(mixed.r, 128, 12);
+    EXPECT_NEAR(mixed.b, 128, 12);
+    Rgb green = meanAround(img, Vec2(450, 70));
+    EXPECT_GT(green.g, 240);
+    EXPECT_LT(green.r + green.b, 15);
+    Rgb outside = meanAround(img, Vec2(550, 70));
+    EXPECT_LT(outside.g, 240) << "the scissor kept the right half untouched";
+    int dark = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 20; x < 200; ++x) {
+            auto p = img.pixel(x, img.height - 1 - (500 - y));
+            if (p.r < 30 && p.g < 30 && p.b < 30) ++dark;
+        }
+    EXPECT_GT(dark, 300) << "the overlay text";
+}
+
+TEST_P(GlRendererTest, CameraClearsAndViewportsFollowTheRenderingCamera) {
+    GameObject& low = engine_->createObject("low");
+    auto& lowCam = low.addComponent<Camera>();
+    lowCam.clearFlags = CameraClearFlags::SolidColor;
+    lowCam.backgroundColor = Color(1, 0, 0, 1);
+    GameObject& high = engine_->createObject("high");
+    auto& highCam = high.addComponent<Camera>();
+    highCam.depth = 5;
+    highCam.clearFlags = CameraClearFlags::SolidColor;
+    highCam.backgroundColor = Color(0, 1, 0, 1);
+    highCam.rect = Vec4(0.5f, 0, 0.5f, 1);  // right half only
+    test::runFrames(*engine_, 1);
+    Image img = renderer_->readPixels();
+    Rgb right = meanAround(img, Vec2(kWidth * 0.75f, kHeight / 2.0f));
+    Rgb left = meanAround(img, Vec2(kWidth * 0.25f, kHeight / 2.0f));
+    EXPECT_GT(right.g, 250) << right;
+    EXPECT_LT(left.g, 5) << "outside the camera's rect nothing is cleared: " << left;
+    high.setActive(false);
+    test::runFrames(*engine_, 1);
+    img = renderer_->readPixels();
+    right = meanAround(img, Vec2(kWidth * 0.75f, kHeight / 2.0f));
+    EXPECT_GT(right.r, 250) << "the remaining camera renders: " << right;
+    EXPECT_LT(right.g, 5) << right;
+}
+
+TEST_P(GlRendererTest, ResizedDrawableGivesPicturesOfTheNewSize) {
+    page_ = BuildRenderTestPage(*engine_);
+    test::runFrames(*engine_, 1);
+    renderer_->setDrawableSize(320, 200);
+    test::runFrames(*engine_, 1);
+    Image img = renderer_->readPixels();
+    EXPECT_EQ(img.width, 320);
+    EXPECT_EQ(img.height, 200);
+    Rgb sky = at(img, page_.skyPoint);
+    EXPECT_GT(sky.b, 180) << sky;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "GLES" : "DesktopGL"; });
+
+}  // namespace
+}  // namespace sky
