@@ -1,4 +1,5 @@
 list(APPEND SKYWAY_PLATFORM_SOURCES
+  src/platform/ui/Animator.cpp
   src/platform/ui/Button.cpp
   src/platform/ui/Canvas.cpp
   src/platform/ui/CanvasGroup.cpp
@@ -6,6 +7,7 @@ list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/ui/Graphic.cpp
   src/platform/ui/InputField.cpp
   src/platform/ui/Outline.cpp
+  src/platform/ui/PagedScrollView.cpp
   src/platform/ui/RectMask.cpp
   src/platform/ui/RectTransform.cpp
   src/platform/ui/Selectable.cpp

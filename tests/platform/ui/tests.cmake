@@ -1,0 +1,3 @@
+skyway_test(ui_tests
+  tests/platform/ui/UiLayoutTest.cpp
+)
