@@ -11,8 +11,11 @@ constexpr std::size_t kPathLongest = 4096;
 std::size_t utf8Length(std::string_view s, std::size_t i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b = byte(i);
-    std::size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                                 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    std::size_t n = b < 0x80                 ? 1
+                    : b >= 0xC2 && b <= 0xDF ? 2
+                    : b >= 0xE0 && b <= 0xEF ? 3
+                    : b >= 0xF0 && b <= 0xF4 ? 4
+                                             : 0;
     if (n == 0 || i + n > s.size()) return 0;
     for (std::size_t k = 1; k < n; ++k)
         if ((byte(i + k) & 0xC0) != 0x80) return 0;
@@ -66,9 +69,12 @@ void ReadContext::push(std::string_view key) {
     std::string k;
     k.reserve(key.size());
     for (char c : key) {
-        if (c == '~') k += "~0";
-        else if (c == '/') k += "~1";
-        else k += c;
+        if (c == '~')
+            k += "~0";
+        else if (c == '/')
+            k += "~1";
+        else
+            k += c;
     }
     path_.push_back(std::move(k));
 }
@@ -83,13 +89,15 @@ std::string ReadContext::path() const {
     return p;
 }
 
-void ReadContext::error(std::string_view message) { errorAt(path(), message); }
+void ReadContext::error(std::string_view message) {
+    errorAt(path(), message);
+}
 
 void ReadContext::errorAt(std::string_view where, std::string_view message) {
     if (errors.size() >= maxMessages) {
         if (droppedErrors_++ == 0)
             errors.push_back(file + ": " + printableText(where, kPathLongest) +
-                            ": further errors not shown");
+                             ": further errors not shown");
         return;
     }
     errors.push_back(file + ": " + printableText(where, kPathLongest) + ": " +
@@ -100,7 +108,7 @@ void ReadContext::warning(std::string_view message) {
     if (warnings.size() >= maxMessages) {
         if (droppedWarnings_++ == 0)
             warnings.push_back(file + ": " + printableText(path(), kPathLongest) +
-                              ": further warnings not shown");
+                               ": further warnings not shown");
         return;
     }
     warnings.push_back(file + ": " + printableText(path(), kPathLongest) + ": " +

@@ -52,9 +52,9 @@ std::string quotedText(std::string_view s, std::size_t longest = 80);
 /// Where a load is and what went wrong so far.
 class ReadContext {
 public:
-    std::string file;                    ///< named in every message
-    std::vector<std::string> errors;     ///< "file: /path: message"
-    std::vector<std::string> warnings;   ///< unknown fields and the like
+    std::string file;                   ///< named in every message
+    std::vector<std::string> errors;    ///< "file: /path: message"
+    std::vector<std::string> warnings;  ///< unknown fields and the like
     bool reportUnknownFields = true;
     /// Resolves an object reference written in the file ("id" or "/Root/Child").
     std::function<GameObject*(std::string_view)> resolveObject;
@@ -106,48 +106,58 @@ struct FieldNameCollector {
 };
 
 template <class T>
-concept HasFields = requires(T& t, FieldNameCollector& v) { t.fields(v); };
-
+concept HasFields = requires(T& t, FieldNameCollector& v) {
+    t.fields(v);
+};
 
 // ---- reading ---------------------------------------------------------------------------
 
 inline void jsonRead(const Json& j, bool& v, ReadContext& ctx) {
-    if (j.is_boolean()) v = j.get<bool>();
-    else ctx.error("expected true or false, found " + std::string(j.type_name()));
+    if (j.is_boolean())
+        v = j.get<bool>();
+    else
+        ctx.error("expected true or false, found " + std::string(j.type_name()));
 }
 
 inline void jsonRead(const Json& j, std::string& v, ReadContext& ctx) {
-    if (j.is_string()) v = j.get<std::string>();
-    else ctx.error("expected a string, found " + std::string(j.type_name()));
+    if (j.is_string())
+        v = j.get<std::string>();
+    else
+        ctx.error("expected a string, found " + std::string(j.type_name()));
 }
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-void jsonRead(const Json& j, T& v, ReadContext& ctx) {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void jsonRead(const Json& j, T& v,
+                                                                          ReadContext& ctx) {
     // std::in_range compares across signedness, so 64-bit unsigned fields (seeds) take their
     // whole range and a negative number never wraps into one.
     if (j.is_number_unsigned()) {
         auto u = j.get<unsigned long long>();
-        if (std::in_range<T>(u)) v = static_cast<T>(u);
-        else ctx.error("integer " + std::to_string(u) + " out of range");
+        if (std::in_range<T>(u))
+            v = static_cast<T>(u);
+        else
+            ctx.error("integer " + std::to_string(u) + " out of range");
     } else if (j.is_number_integer()) {
         auto s = j.get<long long>();
-        if (std::in_range<T>(s)) v = static_cast<T>(s);
-        else ctx.error("integer " + std::to_string(s) + " out of range");
+        if (std::in_range<T>(s))
+            v = static_cast<T>(s);
+        else
+            ctx.error("integer " + std::to_string(s) + " out of range");
     } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
         // Whole numbers written as 3.0 are fine while a double holds them exactly; the range
         // check comes before the cast, which is undefined for values the type cannot hold.
         double d = j.get<double>();
         if (std::fabs(d) > 9e15 || !std::in_range<T>(static_cast<long long>(d)))
             ctx.error("integer out of range");
-        else v = static_cast<T>(static_cast<long long>(d));
+        else
+            v = static_cast<T>(static_cast<long long>(d));
     } else {
         ctx.error("expected an integer, found " + std::string(j.type_name()));
     }
 }
 
 template <class T>
-    requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 void jsonRead(const Json& j, T& v, ReadContext& ctx) {
     if (!j.is_number()) {
         ctx.error("expected a number, found " + std::string(j.type_name()));
@@ -156,7 +166,8 @@ void jsonRead(const Json& j, T& v, ReadContext& ctx) {
     double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
         ctx.error("number out of range");
-    else v = static_cast<T>(d);
+    else
+        v = static_cast<T>(d);
 }
 
 template <class T>
@@ -185,10 +196,10 @@ void jsonRead(const Json& j, T& v, ReadContext& ctx) {
                 return;
             }
     } else if (j.is_number_integer()) {
-        bool inRange = j.is_number_unsigned() ? j.get<unsigned long long>() < names.size()
-                                              : j.get<long long>() >= 0 &&
-                                                    j.get<long long>() <
-                                                        static_cast<long long>(names.size());
+        bool inRange = j.is_number_unsigned()
+                           ? j.get<unsigned long long>() < names.size()
+                           : j.get<long long>() >= 0 &&
+                                 j.get<long long>() < static_cast<long long>(names.size());
         if (inRange) {
             v = static_cast<T>(j.get<long long>());
             return;
@@ -222,9 +233,15 @@ void jsonReadFloats(const Json& j, float* out, ReadContext& ctx) {
         for (int i = 0; i < N; ++i) out[i] = tmp[i];
 }
 
-inline void jsonRead(const Json& j, glm::vec2& v, ReadContext& ctx) { jsonReadFloats<2>(j, &v.x, ctx); }
-inline void jsonRead(const Json& j, glm::vec3& v, ReadContext& ctx) { jsonReadFloats<3>(j, &v.x, ctx); }
-inline void jsonRead(const Json& j, glm::vec4& v, ReadContext& ctx) { jsonReadFloats<4>(j, &v.x, ctx); }
+inline void jsonRead(const Json& j, glm::vec2& v, ReadContext& ctx) {
+    jsonReadFloats<2>(j, &v.x, ctx);
+}
+inline void jsonRead(const Json& j, glm::vec3& v, ReadContext& ctx) {
+    jsonReadFloats<3>(j, &v.x, ctx);
+}
+inline void jsonRead(const Json& j, glm::vec4& v, ReadContext& ctx) {
+    jsonReadFloats<4>(j, &v.x, ctx);
+}
 /// Rotations are stored as Euler angles in degrees, as a designer reads them.
 inline void jsonRead(const Json& j, glm::quat& q, ReadContext& ctx) {
     Vec3 e = EulerFromQuat(q);
@@ -240,7 +257,7 @@ void jsonRead(const Json& j, std::array<T, N>& v, ReadContext& ctx);
 template <class T>
 void jsonRead(const Json& j, Ref<T>& v, ReadContext& ctx);
 template <class T>
-    requires HasFields<T>
+requires HasFields<T>
 void jsonRead(const Json& j, T& v, ReadContext& ctx);
 
 /// Reads the fields present in `j` into a record; absent fields keep their values.
@@ -259,7 +276,7 @@ struct JsonReader {
 };
 
 template <class T>
-    requires HasFields<T>
+requires HasFields<T>
 void readFields(const Json& j, T& v, ReadContext& ctx) {
     if (!j.is_object()) {
         ctx.error("expected an object, found " + std::string(j.type_name()));
@@ -284,7 +301,7 @@ void readFields(const Json& j, T& v, ReadContext& ctx) {
 }
 
 template <class T>
-    requires HasFields<T>
+requires HasFields<T>
 void jsonRead(const Json& j, T& v, ReadContext& ctx) {
     readFields(j, v, ctx);
 }
@@ -366,18 +383,23 @@ void jsonRead(const Json& j, Ref<T>& v, ReadContext& ctx) {
             T* comp = o->getComponent<T>();
             if (!comp)
                 c->errorAt(where, "object " + quotedText(id) + " lacks the referenced component");
-            else target->reset(comp);
+            else
+                target->reset(comp);
         }
     });
 }
 
 // ---- writing ---------------------------------------------------------------------------
 
-inline Json jsonWrite(const bool& v, WriteContext&) { return v; }
-inline Json jsonWrite(const std::string& v, WriteContext&) { return v; }
+inline Json jsonWrite(const bool& v, WriteContext&) {
+    return v;
+}
+inline Json jsonWrite(const std::string& v, WriteContext&) {
+    return v;
+}
 template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-Json jsonWrite(const T& v, WriteContext&) {
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) Json
+    jsonWrite(const T& v, WriteContext&) {
     return v;
 }
 template <Enum T>
@@ -391,12 +413,18 @@ Json jsonWrite(const T& v, WriteContext&) {
     if (i < names.size()) return std::string(names[i]);
     return static_cast<std::underlying_type_t<T>>(v);  // a value set by code, kept as is
 }
-inline Json jsonWrite(const glm::vec2& v, WriteContext&) { return Json::array({v.x, v.y}); }
-inline Json jsonWrite(const glm::vec3& v, WriteContext&) { return Json::array({v.x, v.y, v.z}); }
+inline Json jsonWrite(const glm::vec2& v, WriteContext&) {
+    return Json::array({v.x, v.y});
+}
+inline Json jsonWrite(const glm::vec3& v, WriteContext&) {
+    return Json::array({v.x, v.y, v.z});
+}
 inline Json jsonWrite(const glm::vec4& v, WriteContext&) {
     return Json::array({v.x, v.y, v.z, v.w});
 }
-inline Json jsonWrite(const glm::quat& q, WriteContext& c) { return jsonWrite(EulerFromQuat(q), c); }
+inline Json jsonWrite(const glm::quat& q, WriteContext& c) {
+    return jsonWrite(EulerFromQuat(q), c);
+}
 
 template <class T>
 Json jsonWrite(const std::vector<T>& v, WriteContext& c);
@@ -405,8 +433,7 @@ Json jsonWrite(const std::array<T, N>& v, WriteContext& c);
 template <class T>
 Json jsonWrite(const Ref<T>& v, WriteContext& c);
 template <class T>
-    requires HasFields<T>
-Json jsonWrite(const T& v, WriteContext& c);
+requires HasFields<T> Json jsonWrite(const T& v, WriteContext& c);
 
 struct JsonWriter {
     static constexpr bool reading = false;
@@ -419,8 +446,7 @@ struct JsonWriter {
 };
 
 template <class T>
-    requires HasFields<T>
-Json writeFields(const T& v, WriteContext& c) {
+requires HasFields<T> Json writeFields(const T& v, WriteContext& c) {
     Json j = Json::object();
     JsonWriter w{j, c};
     const_cast<T&>(v).fields(w);  // field lists are declared once, non-const
@@ -428,8 +454,7 @@ Json writeFields(const T& v, WriteContext& c) {
 }
 
 template <class T>
-    requires HasFields<T>
-Json jsonWrite(const T& v, WriteContext& c) {
+requires HasFields<T> Json jsonWrite(const T& v, WriteContext& c) {
     return writeFields(v, c);
 }
 
@@ -437,8 +462,10 @@ template <class T>
 Json jsonWrite(const std::vector<T>& v, WriteContext& c) {
     Json j = Json::array();
     for (const auto& e : v) {
-        if constexpr (std::is_same_v<T, bool>) j.push_back(static_cast<bool>(e));
-        else j.push_back(jsonWrite(e, c));
+        if constexpr (std::is_same_v<T, bool>)
+            j.push_back(static_cast<bool>(e));
+        else
+            j.push_back(jsonWrite(e, c));
     }
     return j;
 }
@@ -454,8 +481,10 @@ template <class T>
 Json jsonWrite(const Ref<T>& v, WriteContext& c) {
     const GameObject* o = nullptr;
     if (T* p = v.get()) {
-        if constexpr (std::is_same_v<T, GameObject>) o = p;
-        else o = &p->gameObject();
+        if constexpr (std::is_same_v<T, GameObject>)
+            o = p;
+        else
+            o = &p->gameObject();
     }
     if (!o || !c.objectId) return nullptr;
     return c.objectId(o);
@@ -463,7 +492,7 @@ Json jsonWrite(const Ref<T>& v, WriteContext& c) {
 
 /// Applies the fields present in `j` to a record; errors and warnings land in `ctx`.
 template <class T>
-    requires HasFields<T>
+requires HasFields<T>
 bool loadRecord(const Json& j, T& record, ReadContext& ctx) {
     std::size_t before = ctx.errorCount();
     readFields(j, record, ctx);

@@ -75,8 +75,8 @@ GameObject* Prefab::instantiate(Engine& engine, const std::string& path, Transfo
                                 const Json& overrides, std::vector<std::string>* errors,
                                 const ComponentRegistry* registry) {
     return scenefile::instantiatePrefab(engine, path, parent, overrides,
-                                        registry ? *registry : ComponentRegistry::global(),
-                                        true, errors);
+                                        registry ? *registry : ComponentRegistry::global(), true,
+                                        errors);
 }
 
 }  // namespace sky

@@ -39,8 +39,10 @@ Origin& originFor(const GameObject& o) {
     if (table.size() >= pruneAt) {
         for (auto it = table.begin(); it != table.end();) {
             auto t = it->second.token.lock();
-            if (!t || !t->alive) it = table.erase(it);
-            else ++it;
+            if (!t || !t->alive)
+                it = table.erase(it);
+            else
+                ++it;
         }
         pruneAt = std::max<std::size_t>(1024, table.size() * 2);
     }
@@ -51,7 +53,9 @@ Origin& originFor(const GameObject& o) {
 
 }  // namespace
 
-void setOriginId(const GameObject& o, std::string id) { originFor(o).id = std::move(id); }
+void setOriginId(const GameObject& o, std::string id) {
+    originFor(o).id = std::move(id);
+}
 void setOriginPrefab(const GameObject& o, std::string prefab) {
     originFor(o).prefab = std::move(prefab);
 }
@@ -110,8 +114,7 @@ bool FileReader::stopped() {
 
 void FileReader::readScene(const Json& doc, Transform* parent) {
     if (!doc.is_object()) {
-        ctx.error("expected an object holding \"objects\", found " +
-                  std::string(doc.type_name()));
+        ctx.error("expected an object holding \"objects\", found " + std::string(doc.type_name()));
         return;
     }
     warnUnknownKeys(doc, {"objects"}, ctx);
@@ -135,8 +138,7 @@ void FileReader::readScene(const Json& doc, Transform* parent) {
 
 GameObject* FileReader::readPrefab(const Json& doc, Transform* parent) {
     if (!doc.is_object()) {
-        ctx.error("expected an object holding \"objects\", found " +
-                  std::string(doc.type_name()));
+        ctx.error("expected an object holding \"objects\", found " + std::string(doc.type_name()));
         return nullptr;
     }
     warnUnknownKeys(doc, {"objects"}, ctx);
@@ -172,9 +174,10 @@ GameObject* FileReader::readObject(const Json& j, Transform* parent) {
         s_.stop = true;
         return nullptr;
     }
-    warnUnknownKeys(j, {"name", "id", "tag", "active", "position", "rotation", "scale",
-                        "components", "children"},
-                    ctx);
+    warnUnknownKeys(
+        j,
+        {"name", "id", "tag", "active", "position", "rotation", "scale", "components", "children"},
+        ctx);
     std::string name = "GameObject";
     readKey(j, "name", name, ctx);
     GameObject& o = s_.engine.createObject(std::move(name), parent);
@@ -225,7 +228,8 @@ void FileReader::readId(const Json& j, GameObject& o) {
             ctx.error("an id may be neither empty nor start with '/' (that is a path)");
         else if (!ids.emplace(id, &o).second)
             ctx.error("id " + inQuotes(id) + " is used twice in this file");
-        else setOriginId(o, id);
+        else
+            setOriginId(o, id);
     }
     ctx.pop();
 }
@@ -307,9 +311,9 @@ void FileReader::readComponent(const Json& j, GameObject& o) {
 }
 
 GameObject* FileReader::readInstance(const Json& j, Transform* parent) {
-    warnUnknownKeys(j, {"prefab", "name", "id", "tag", "active", "position", "rotation",
-                        "scale", "overrides"},
-                    ctx);
+    warnUnknownKeys(
+        j, {"prefab", "name", "id", "tag", "active", "position", "rotation", "scale", "overrides"},
+        ctx);
     const Json& pj = j["prefab"];
     ctx.push("prefab");
     std::string why;
@@ -379,8 +383,7 @@ GameObject* FileReader::readInstance(const Json& j, Transform* parent) {
 void FileReader::applyOverrides(const Json& overrides, GameObject& root,
                                 const std::string& prefab) {
     if (!overrides.is_object()) {
-        ctx.error("expected an object of child paths, found " +
-                  std::string(overrides.type_name()));
+        ctx.error("expected an object of child paths, found " + std::string(overrides.type_name()));
         return;
     }
     // A component read twice would leave the first read's references pointing into storage
@@ -464,8 +467,8 @@ GameObject* FileReader::resolve(std::string_view ref) const {
     ref.remove_prefix(1);
     std::size_t slash = ref.find('/');
     std::string_view first = ref.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{}
-                                                            : ref.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : ref.substr(slash + 1);
     for (GameObject* root : roots) {
         if (root->name() != first) continue;
         if (rest.empty()) return root;
@@ -515,8 +518,7 @@ SceneLoadResult loadDocument(Engine& engine, const Json& doc, const std::string&
 }  // namespace
 
 SceneLoadResult SceneFile::loadText(Engine& engine, std::string_view text,
-                                    const std::string& fileName,
-                                    const SceneLoadOptions& options) {
+                                    const std::string& fileName, const SceneLoadOptions& options) {
     SceneLoadResult result;
     Json doc;
     if (text.size() > options.maxFileBytes) {

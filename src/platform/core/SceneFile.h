@@ -117,8 +117,7 @@ public:
                      const SceneSaveOptions& options = {});
     /// Writes a scene to a file (relative to the assets root or absolute), replacing it
     /// atomically; false with the reason in `error` on failure.
-    static bool writeFile(const Json& scene, const std::string& path,
-                          std::string* error = nullptr);
+    static bool writeFile(const Json& scene, const std::string& path, std::string* error = nullptr);
 
     /// A scene build function for engine.scenes().add(name, index, builder). The registry,
     /// when given, must outlive the engine's scene registry.
@@ -126,8 +125,8 @@ public:
                                                      const ComponentRegistry* registry = nullptr);
     /// Registers the scene file `path` as the scene `name` at `buildIndex`; the file is read
     /// each time the scene loads, so a designer's edit shows on the next load.
-    static void addScene(SceneRegistry& scenes, std::string name, int buildIndex,
-                         std::string path, const ComponentRegistry* registry = nullptr);
+    static void addScene(SceneRegistry& scenes, std::string name, int buildIndex, std::string path,
+                         const ComponentRegistry* registry = nullptr);
     /// Registers every scene of a scene list file (relative to the assets root):
     ///
     ///   {"scenes": [{"name": "Menu", "file": "scenes/menu.json"},

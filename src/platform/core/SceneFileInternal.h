@@ -109,8 +109,8 @@ private:
 /// Instantiates a prefab with overrides inside a build scope of its own; the shared body of
 /// Prefab::instantiate and of the writer's untouched copies.
 GameObject* instantiatePrefab(Engine& engine, const std::string& path, Transform* parent,
-                              const Json& overrides, const ComponentRegistry& registry,
-                              bool log, std::vector<std::string>* errors);
+                              const Json& overrides, const ComponentRegistry& registry, bool log,
+                              std::vector<std::string>* errors);
 
 /// A string from a file, shortened for a message.
 std::string inQuotes(std::string_view s);

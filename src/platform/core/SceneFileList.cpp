@@ -45,8 +45,8 @@ std::function<bool(Engine&)> SceneFile::sceneBuilder(std::string path,
     return builder({}, std::move(path), registry);
 }
 
-void SceneFile::addScene(SceneRegistry& scenes, std::string name, int buildIndex,
-                         std::string path, const ComponentRegistry* registry) {
+void SceneFile::addScene(SceneRegistry& scenes, std::string name, int buildIndex, std::string path,
+                         const ComponentRegistry* registry) {
     auto build = builder(name, std::move(path), registry);
     scenes.add(std::move(name), buildIndex, std::move(build));
 }
@@ -89,7 +89,8 @@ std::vector<std::string> SceneFile::addScenes(SceneRegistry& scenes, const std::
                         ctx.error("scene file " + scenefile::inQuotes(e.file) + ": " + why);
                     else if (!std::filesystem::is_regular_file(assetPath(e.file), ec))
                         ctx.error("scene file " + scenefile::inQuotes(e.file) + " is not there");
-                    else addScene(scenes, e.name, e.index, e.file, registry);
+                    else
+                        addScene(scenes, e.name, e.index, e.file, registry);
                 }
                 ctx.pop();
             }

@@ -35,7 +35,9 @@ namespace scenefile {
 
 // ---- files -----------------------------------------------------------------------------
 
-std::string inQuotes(std::string_view s) { return quotedText(s); }
+std::string inQuotes(std::string_view s) {
+    return quotedText(s);
+}
 
 bool validAssetPath(std::string_view p, std::string* why) {
     auto fail = [&](const char* reason) {
@@ -100,9 +102,12 @@ std::string escapeKey(std::string_view key) {
     // JSON pointer escaping, so that a key holding '/' keeps the path readable.
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -233,8 +238,9 @@ bool parseJson(std::string_view text, const std::string& name, int maxDepth, Jso
     if (builder.syntax())
         errors.push_back(name + ": " + lineAndColumn(text, builder.position()) + ": " +
                          builder.message());
-    else errors.push_back(name + ": " + printableText(builder.path(), 4096) + ": " +
-                          builder.message());
+    else
+        errors.push_back(name + ": " + printableText(builder.path(), 4096) + ": " +
+                         builder.message());
     out = Json();
     return false;
 }

@@ -6,6 +6,9 @@
 //
 // References are written as the target's id when it has one (from its file, or made up
 // here when its path would be ambiguous), else as its path from the saved roots.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -15,8 +18,6 @@
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -60,7 +61,9 @@ bool nearlyEqual(const Vec3& a, const Vec3& b) {
     return true;
 }
 
-bool nearlyEqual(const Quat& a, const Quat& b) { return std::fabs(glm::dot(a, b)) > 1.0f - 1e-6f; }
+bool nearlyEqual(const Quat& a, const Quat& b) {
+    return std::fabs(glm::dot(a, b)) > 1.0f - 1e-6f;
+}
 
 std::vector<const GameObject*> liveChildren(const GameObject& o) {
     std::vector<const GameObject*> out;
@@ -152,8 +155,8 @@ private:
         p->engine = std::make_unique<Engine>();
         p->scope = std::make_unique<Engine::BuildScope>(*p->engine);
         std::vector<std::string> errors;
-        p->root = scenefile::instantiatePrefab(*p->engine, path, nullptr, Json::object(),
-                                               registry_, false, &errors);
+        p->root = scenefile::instantiatePrefab(*p->engine, path, nullptr, Json::object(), registry_,
+                                               false, &errors);
         if (!p->root) {
             Log::warning("prefab " + scenefile::inQuotes(path) +
                          " cannot be read now; its instances are saved in full");
@@ -282,8 +285,8 @@ private:
             if (c->isDestroyed()) continue;
             const ComponentType* type = registry_.typeOf(*c);
             if (!type) {
-                Log::warning(pathOf(o) + ": a component of unregistered type " +
-                             typeid(*c).name() + " is not saved");
+                Log::warning(pathOf(o) + ": a component of unregistered type " + typeid(*c).name() +
+                             " is not saved");
                 continue;
             }
             Json cj = Json::object();
@@ -323,8 +326,8 @@ private:
     }
 
     // What the instance `a` (below instance root `ra`) changed against the prefab's `b`.
-    void diff(const GameObject& a, const GameObject& b, const GameObject& ra,
-              const GameObject& rb, const std::string& rel, Json& overrides) {
+    void diff(const GameObject& a, const GameObject& b, const GameObject& ra, const GameObject& rb,
+              const std::string& rel, Json& overrides) {
         Json entry = Json::object();
         WriteContext none;
         if (&a != &ra) {
@@ -390,8 +393,7 @@ const ComponentRegistry& registryOf(const SceneSaveOptions& o) {
 
 }  // namespace
 
-Json SceneFile::save(const std::vector<const GameObject*>& roots,
-                     const SceneSaveOptions& options) {
+Json SceneFile::save(const std::vector<const GameObject*>& roots, const SceneSaveOptions& options) {
     SceneWriter writer(registryOf(options), options.keepPrefabLinks);
     return writer.write(roots);
 }

@@ -11,11 +11,11 @@
 #include <map>
 #include <sstream>
 
+#include "SceneTestComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneFile.h"
-#include "SceneTestComponents.h"
 #include "support/TestSupport.h"
 
 namespace sky {
@@ -49,16 +49,17 @@ protected:
             files_[prefab] = readText(root + "/" + prefab);
     }
     void TearDown() override {
-        if (hadAssets_) ::setenv("SKYWAY_ASSETS", oldAssets_.c_str(), 1);
-        else ::unsetenv("SKYWAY_ASSETS");
+        if (hadAssets_)
+            ::setenv("SKYWAY_ASSETS", oldAssets_.c_str(), 1);
+        else
+            ::unsetenv("SKYWAY_ASSETS");
     }
 
     // Whether `place` ("line L, column C" or a JSON path) is somewhere in `text`.
     static bool placeIsIn(std::string_view place, const std::string& text) {
         if (place.rfind("line ", 0) == 0) {
             unsigned line = 0, column = 0;
-            if (std::sscanf(std::string(place).c_str(), "line %u, column %u", &line,
-                            &column) != 2)
+            if (std::sscanf(std::string(place).c_str(), "line %u, column %u", &line, &column) != 2)
                 return false;
             std::size_t begin = 0;
             for (unsigned l = 1; l < line; ++l) {
@@ -76,7 +77,8 @@ protected:
             if (place.substr(i, 2) == "\\x" && i + 4 <= place.size() &&
                 std::isxdigit(static_cast<unsigned char>(place[i + 2])) &&
                 std::isxdigit(static_cast<unsigned char>(place[i + 3]))) {
-                key += static_cast<char>(std::stoi(std::string(place.substr(i + 2, 2)), nullptr, 16));
+                key +=
+                    static_cast<char>(std::stoi(std::string(place.substr(i + 2, 2)), nullptr, 16));
                 i += 3;
             } else {
                 key += place[i];
@@ -134,8 +136,8 @@ protected:
         Engine again;
         SceneLoadResult back = SceneFile::loadText(again, saved.dump(), "saved.json", options_);
         if (!back.ok()) return "its saved form does not load:" + test::errorsOf(back);
-        if (auto same = test::sameJson(test::describe(e, registry_),
-                                       test::describe(again, registry_));
+        if (auto same =
+                test::sameJson(test::describe(e, registry_), test::describe(again, registry_));
             !same)
             return std::string("its saved form loads differently: ") + same.message();
         return "";
@@ -182,10 +184,9 @@ TEST_F(SceneFileDamageTest, ByteFlipsLoadOrFailClearly) {
         auto at = static_cast<std::size_t>(random.range(0, static_cast<int>(text.size())));
         char was = text[at];
         while (text[at] == was)
-            text[at] = random.value() < 0.5f
-                           ? structural[static_cast<std::size_t>(
-                                 random.range(0, static_cast<int>(structural.size())))]
-                           : static_cast<char>(random.range(0, 256));
+            text[at] = random.value() < 0.5f ? structural[static_cast<std::size_t>(random.range(
+                                                   0, static_cast<int>(structural.size())))]
+                                             : static_cast<char>(random.range(0, 256));
         bool loaded = false;
         std::string why = check(text, loaded);
         loadedCount += loaded;

@@ -4,24 +4,24 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SceneTestComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/SceneFile.h"
-#include "SceneTestComponents.h"
 #include "support/TestSupport.h"
 
 namespace sky {
 namespace {
 
+using test::describe;
+using test::errorsOf;
 using test::Marker;
 using test::Mode;
 using test::Probe;
-using test::WakeCheck;
-using test::describe;
-using test::errorsOf;
 using test::sameJson;
+using test::WakeCheck;
 
 class SceneFileTest : public ::testing::Test {
 protected:
@@ -38,8 +38,10 @@ protected:
         WakeCheck::destroys = 0;
     }
     void TearDown() override {
-        if (hadAssets_) ::setenv("SKYWAY_ASSETS", oldAssets_.c_str(), 1);
-        else ::unsetenv("SKYWAY_ASSETS");
+        if (hadAssets_)
+            ::setenv("SKYWAY_ASSETS", oldAssets_.c_str(), 1);
+        else
+            ::unsetenv("SKYWAY_ASSETS");
     }
 
     SceneLoadResult loadText(Engine& e, const std::string& text) {
@@ -177,8 +179,8 @@ TEST_F(SceneFileTest, ErrorsAreLoggedWithFileAndPlace) {
     auto r = loadText(e, R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(log.contains(LogLevel::Error, "scene file \"t.json\" not loaded (1 errors)"));
-    EXPECT_TRUE(log.contains(LogLevel::Error,
-                             "t.json: /objects/0/components/0/type: unknown component type \"Nope\""));
+    EXPECT_TRUE(log.contains(
+        LogLevel::Error, "t.json: /objects/0/components/0/type: unknown component type \"Nope\""));
 }
 
 // Every bad input names the file and the place of the fault, and leaves nothing behind.
@@ -215,13 +217,15 @@ TEST_F(SceneFileTest, BadInputsGiveAnErrorNamingFileAndPlace) {
          "t.json: /objects/0/components/0/fields/mode: expected one of Idle, Cruise, Boost, "
          "found \"Warp\""},
         {"enum number out of range", probe(R"({"mode": 3})"),
-         "t.json: /objects/0/components/0/fields/mode: expected one of Idle, Cruise, Boost, found 3"},
+         "t.json: /objects/0/components/0/fields/mode: expected one of Idle, Cruise, Boost, found "
+         "3"},
         {"unknown component type", R"({"objects": [{"components": [{"type": "Rocket"}]}]})",
          "t.json: /objects/0/components/0/type: unknown component type \"Rocket\""},
         {"component without type", R"({"objects": [{"components": [{"fields": {}}]}]})",
          "t.json: /objects/0/components/0: missing \"type\""},
         {"missing prefab", R"({"objects": [{"prefab": "prefabs/nope.json"}]})",
-         "t.json: /objects/0/prefab: cannot instantiate prefab \"prefabs/nope.json\": no such file"},
+         "t.json: /objects/0/prefab: cannot instantiate prefab \"prefabs/nope.json\": no such "
+         "file"},
         {"prefab outside the assets", R"({"objects": [{"prefab": "../secret.json"}]})",
          "t.json: /objects/0/prefab: prefab \"../secret.json\": file paths may not leave the "
          "assets root"},
@@ -238,7 +242,8 @@ TEST_F(SceneFileTest, BadInputsGiveAnErrorNamingFileAndPlace) {
         {"reference to a missing component",
          R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "b"}}]},
                          {"name": "B", "id": "b"}]})",
-         "t.json: /objects/0/components/0/fields/peer: object \"b\" lacks the referenced component"},
+         "t.json: /objects/0/components/0/fields/peer: object \"b\" lacks the referenced "
+         "component"},
         {"reference of the wrong type", probe(R"({"target": 5})"),
          "t.json: /objects/0/components/0/fields/target: expected an object reference (a string) "
          "or null, found number"},
@@ -316,7 +321,8 @@ TEST_F(SceneFileTest, LimitsOnSizeAndObjectCount) {
     options.maxFileBytes = 1 << 20;
     options.maxObjects = 5;
     // Each crate is 3 objects: the second one goes over.
-    r = loadText(e, R"({"objects": [{"prefab": "prefabs/crate.json"}, {"prefab": "prefabs/crate.json"}]})");
+    r = loadText(
+        e, R"({"objects": [{"prefab": "prefabs/crate.json"}, {"prefab": "prefabs/crate.json"}]})");
     EXPECT_FALSE(r.ok());
     EXPECT_NE(errorsOf(r).find("prefabs/crate.json: /objects/0/children/1: more than 5 objects"),
               std::string::npos)
@@ -326,11 +332,13 @@ TEST_F(SceneFileTest, LimitsOnSizeAndObjectCount) {
     // The crate holds four components, each instance counted anew.
     options.maxObjects = 100;
     options.maxComponents = 6;
-    r = loadText(e, R"({"objects": [{"prefab": "prefabs/crate.json"}, {"prefab": "prefabs/crate.json"},
+    r = loadText(e,
+                 R"({"objects": [{"prefab": "prefabs/crate.json"}, {"prefab": "prefabs/crate.json"},
                                     {"prefab": "prefabs/crate.json"}]})");
-    EXPECT_NE(errorsOf(r).find("prefabs/crate.json: /objects/0/children/1/components/0: more than 6 "
-                               "components"),
-              std::string::npos)
+    EXPECT_NE(
+        errorsOf(r).find("prefabs/crate.json: /objects/0/children/1/components/0: more than 6 "
+                         "components"),
+        std::string::npos)
         << errorsOf(r);
     EXPECT_TRUE(e.rootObjects().empty());
 }
@@ -340,8 +348,8 @@ TEST_F(SceneFileTest, AMillionBadEntriesKeepAShortList) {
     for (int i = 0; i < 200000; ++i) bad += ",\"x\"";
     bad += "]";
     Engine e;
-    auto r = loadText(e, R"({"objects": [{"components": [{"type": "Probe", "fields": {"list": )" + bad +
-                             "}}]}]}");
+    auto r = loadText(e, R"({"objects": [{"components": [{"type": "Probe", "fields": {"list": )" +
+                             bad + "}}]}]}");
     EXPECT_FALSE(r.ok());
     EXPECT_LE(r.errors.size(), 201u);
     EXPECT_EQ(r.errors[0],
@@ -426,7 +434,7 @@ TEST_F(SceneFileTest, SavedReferencesFindTheirTargetsEvenAmongNamesakes) {
     GameObject& b = e.createObject("Twin", &root.transform());
     GameObject& outside = e.createObject("Outside");
     Probe& p = root.addComponent<Probe>();
-    p.target.reset(&b);     // "/Root/Twin" would find the first twin
+    p.target.reset(&b);  // "/Root/Twin" would find the first twin
     p.peer.reset(&a.addComponent<Probe>());
     p.anchor.reset(&outside.transform());
 
@@ -472,8 +480,8 @@ TEST_F(SceneFileTest, PrefabInstantiatedAtRunTimeWithOverrides) {
     Json overrides = Json::parse(R"({"": {"Probe": {"target": "/Goal", "peer": "root"}},
                                      "Lid": {"position": [0, 2, 0]}})");
     std::vector<std::string> errors;
-    GameObject* crate = Prefab::instantiate(e, "prefabs/crate.json", &holder.transform(),
-                                            overrides, &errors, &registry);
+    GameObject* crate = Prefab::instantiate(e, "prefabs/crate.json", &holder.transform(), overrides,
+                                            &errors, &registry);
     ASSERT_NE(crate, nullptr) << (errors.empty() ? "" : errors[0]);
     EXPECT_EQ(crate->transform().parent(), &holder.transform());
     EXPECT_TRUE(crate->activeInHierarchy());
@@ -486,16 +494,18 @@ TEST_F(SceneFileTest, PrefabInstantiatedAtRunTimeWithOverrides) {
     EXPECT_EQ(saved["objects"][0]["children"][0]["prefab"], "prefabs/crate.json");
 
     std::size_t before = e.allObjects().size();
-    GameObject* bad = Prefab::instantiate(e, "prefabs/crate.json", nullptr,
-                                          Json::parse(R"({"Lid": {"Probe": {}}})"), &errors,
-                                          &registry);
+    GameObject* bad =
+        Prefab::instantiate(e, "prefabs/crate.json", nullptr,
+                            Json::parse(R"({"Lid": {"Probe": {}}})"), &errors, &registry);
     EXPECT_EQ(bad, nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "overrides of prefabs/crate.json: /Lid/Probe: object \"Lid\" has 0 "
-                         "components of type \"Probe\", none at index 0");
+    EXPECT_EQ(errors[0],
+              "overrides of prefabs/crate.json: /Lid/Probe: object \"Lid\" has 0 "
+              "components of type \"Probe\", none at index 0");
     test::runFrames(e, 1);
     EXPECT_EQ(e.allObjects().size(), before);
-    EXPECT_EQ(Prefab::instantiate(e, "prefabs/nope.json", nullptr, {}, &errors, &registry), nullptr);
+    EXPECT_EQ(Prefab::instantiate(e, "prefabs/nope.json", nullptr, {}, &errors, &registry),
+              nullptr);
     EXPECT_EQ(errors.at(0), "prefabs/nope.json: cannot instantiate: no such file");
 }
 
@@ -544,8 +554,9 @@ TEST_F(SceneFileTest, SceneListRegistersItsGoodEntriesAndNamesTheBadOnes) {
     test::runFrames(e, 1);
     EXPECT_EQ(e.activeSceneName(), "Again");
     EXPECT_EQ(e.rootObjects().size(), 3u);
-    EXPECT_TRUE(log.contains(LogLevel::Info, "scene \"Again\" loaded from \"scenes/sample.json\" "
-                                             "(3 top-level objects)"));
+    EXPECT_TRUE(log.contains(LogLevel::Info,
+                             "scene \"Again\" loaded from \"scenes/sample.json\" "
+                             "(3 top-level objects)"));
     ASSERT_TRUE(e.loadSceneNow(8));
     EXPECT_EQ(e.activeSceneName(), "Loose");
     EXPECT_EQ(WakeCheck::awakes, 2);
@@ -595,8 +606,10 @@ TEST_F(SceneFileTest, AssetsRootComesFromTheEnvironmentFirst) {
     // Unset or empty, it falls back to an "assets" folder beside the program or in the
     // source tree.
     for (bool empty : {false, true}) {
-        if (empty) ::setenv("SKYWAY_ASSETS", "", 1);
-        else ::unsetenv("SKYWAY_ASSETS");
+        if (empty)
+            ::setenv("SKYWAY_ASSETS", "", 1);
+        else
+            ::unsetenv("SKYWAY_ASSETS");
         std::string root = assetsRoot();
         EXPECT_NE(root, "/somewhere/assets");
         EXPECT_EQ(std::filesystem::path(root).filename(), "assets") << root;

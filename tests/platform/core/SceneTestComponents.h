@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +23,9 @@
 namespace sky::test {
 
 enum class Mode { Idle, Cruise, Boost };
-constexpr std::array<std::string_view, 3> enumNames(Mode) { return {"Idle", "Cruise", "Boost"}; }
+constexpr std::array<std::string_view, 3> enumNames(Mode) {
+    return {"Idle", "Cruise", "Boost"};
+}
 enum class Gear : int { Reverse = -1, Neutral = 0, First = 1 };  // stored as its number
 
 struct Spring {
@@ -112,7 +114,8 @@ public:
         ++awakes;
         sawOther = other.get() != nullptr;
         if (GameObject* o = other.get())
-            if (Probe* p = o->getComponent<Probe>()) sawOtherProbeWired = p->target.get() != nullptr;
+            if (Probe* p = o->getComponent<Probe>())
+                sawOtherProbeWired = p->target.get() != nullptr;
     }
     void onDestroy() override { ++destroys; }
 };
@@ -163,17 +166,20 @@ inline Json describe(const Engine& e, const ComponentRegistry& reg) {
 }
 
 // Floats pass through Euler angles on the way; a few ulps are no difference.
-inline ::testing::AssertionResult sameJson(const Json& a, const Json& b, const std::string& at = "") {
+inline ::testing::AssertionResult sameJson(const Json& a, const Json& b,
+                                           const std::string& at = "") {
     if (a.is_number() && b.is_number()) {
         double x = a.get<double>(), y = b.get<double>();
-        if (std::fabs(x - y) <= 1e-4 * std::max(1.0, std::fabs(x))) return ::testing::AssertionSuccess();
+        if (std::fabs(x - y) <= 1e-4 * std::max(1.0, std::fabs(x)))
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << at << ": " << x << " != " << y;
     }
     if (a.type() != b.type())
         return ::testing::AssertionFailure() << at << ": " << a.dump() << " != " << b.dump();
     if (a.is_array()) {
         if (a.size() != b.size())
-            return ::testing::AssertionFailure() << at << ": sizes " << a.size() << " != " << b.size();
+            return ::testing::AssertionFailure()
+                   << at << ": sizes " << a.size() << " != " << b.size();
         for (std::size_t i = 0; i < a.size(); ++i)
             if (auto r = sameJson(a[i], b[i], at + "/" + std::to_string(i)); !r) return r;
         return ::testing::AssertionSuccess();
