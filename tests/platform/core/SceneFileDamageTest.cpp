@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -174,33 +175,80 @@ TEST_F(SceneFileDamageTest, EveryTruncationFailsClearly) {
     }
 }
 
+// One byte of `text` replaced by another: half the time a character that means something to
+// JSON or to our files, else any byte.
+std::string damaged(const std::string& text, Random& random, std::size_t& at) {
+    static const std::string structural = "{}[]\":,.-+0123456789eE \\/nultrfasxyz~\x01\x7f\xc3\xff";
+    std::string out = text;
+    at = static_cast<std::size_t>(random.range(0, static_cast<int>(text.size())));
+    while (out[at] == text[at])
+        out[at] = random.value() < 0.5f ? structural[static_cast<std::size_t>(
+                                              random.range(0, static_cast<int>(structural.size())))]
+                                        : static_cast<char>(random.range(0, 256));
+    return out;
+}
+
+std::string describeFlip(const std::string& before, const std::string& after, std::size_t at) {
+    std::ostringstream s;
+    s << "byte " << at << " '" << before[at] << "' -> 0x" << std::hex
+      << (static_cast<unsigned>(after[at]) & 0xFF);
+    return s.str();
+}
+
 TEST_F(SceneFileDamageTest, ByteFlipsLoadOrFailClearly) {
-    const std::string structural = "{}[]\":,.-+0123456789eE \\/nultrfasxyz~\x01\x7f\xc3\xff";
     Random random(20261223);
     int loadedCount = 0, failures = 0;
     const int flips = 4000;
     for (int i = 0; i < flips; ++i) {
-        std::string text = scene_;
-        auto at = static_cast<std::size_t>(random.range(0, static_cast<int>(text.size())));
-        char was = text[at];
-        while (text[at] == was)
-            text[at] = random.value() < 0.5f ? structural[static_cast<std::size_t>(random.range(
-                                                   0, static_cast<int>(structural.size())))]
-                                             : static_cast<char>(random.range(0, 256));
+        std::size_t at = 0;
+        std::string text = damaged(scene_, random, at);
         bool loaded = false;
         std::string why = check(text, loaded);
         loadedCount += loaded;
         if (!why.empty()) {
-            ADD_FAILURE() << "byte " << at << " '" << was << "' -> 0x" << std::hex
-                          << (static_cast<unsigned>(text[at]) & 0xFF) << std::dec << ": " << why;
+            ADD_FAILURE() << describeFlip(scene_, text, at) << ": " << why;
             if (++failures > 10) break;
         }
     }
-    // Most flips land in names, numbers and spaces and load; many others break the syntax
-    // or a type. Both kinds must have been tried for the run to mean anything.
+    // Some flips land in names, numbers and spaces and load; most break the syntax, a type or
+    // a reference. Both kinds must have been tried for the run to mean anything.
     std::cout << loadedCount << " of " << flips << " damaged copies loaded\n";
     EXPECT_GT(loadedCount, flips / 20);
     EXPECT_LT(loadedCount, flips - flips / 20);
+}
+
+// The sample places the crate twice (once inside the cart) and its overrides reach into it,
+// so a damaged crate shows up in both files' messages.
+TEST_F(SceneFileDamageTest, ADamagedPrefabFailsClearlyToo) {
+    namespace fs = std::filesystem;
+    std::string root = test::tempDir("damaged-prefab");
+    fs::copy(test::sourcePath("tests/platform/core/data"), root,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ::setenv("SKYWAY_ASSETS", root.c_str(), 1);
+    const std::string crate = files_["prefabs/crate.json"];
+    Random random(4711);
+    const std::size_t flips = 1500;
+    int failures = 0, loadedCount = 0;
+    for (std::size_t i = 0; i < crate.size() + flips; ++i) {
+        std::size_t at = 0;
+        bool cut = i < crate.size();
+        std::string text = cut ? crate.substr(0, i) : damaged(crate, random, at);
+        {
+            std::ofstream out(root + "/prefabs/crate.json", std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        files_["prefabs/crate.json"] = text;
+        bool loaded = false;
+        std::string why = check(scene_, loaded);
+        loadedCount += loaded;
+        if (cut && loaded && crate.find_first_not_of(" \n", i) != std::string::npos) why = "loaded";
+        if (!why.empty()) {
+            ADD_FAILURE() << (cut ? "cut at " + std::to_string(i) : describeFlip(crate, text, at))
+                          << ": " << why;
+            if (++failures > 10) break;
+        }
+    }
+    EXPECT_GT(loadedCount, 0);
 }
 
 }  // namespace
