@@ -80,6 +80,10 @@ bool GlRenderer::ok() const { return impl_->ok; }
 const std::string& GlRenderer::error() const { return impl_->error; }
 bool GlRenderer::isGles() const { return impl_->gles; }
 
+void GlRenderer::finish() {
+    if (impl_->ok) glFinish();
+}
+
 std::string GlRenderer::backendName() const {
     return impl_->gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
 }

@@ -28,6 +28,9 @@ public:
     bool ok() const;
     const std::string& error() const;
     bool isGles() const;
+    /// Waits until the GPU has finished everything submitted so far, so benchmarks can tell
+    /// the CPU's submission time from the GPU's drawing time.
+    void finish();
 
     /// The last frame as drawn, top row first, fully opaque; empty when !ok().
     Image readPixels() override;

@@ -1,0 +1,1 @@
+skyway_bench(bench_render bench/render/RenderBench.cpp)

@@ -1,0 +1,150 @@
+// What rendering costs the CPU per frame: gathering, culling, light choice and sorting (the
+// null renderer, which does all of that and draws nothing), and the GPU back end's
+// submission on a real offscreen context at 1280 x 720. Draw calls per frame are reported as
+// counters next to the times.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/app/Window.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderTestPage.h"
+
+namespace sky {
+namespace {
+
+/// The test page plus a field of `boxes` extra boxes around it, and a ring of 12 point
+/// lights, so gathering has real work: a course has a few hundred pieces.
+void buildScene(Engine& e, int boxes) {
+    BuildRenderTestPage(e);
+    auto mesh = CreateCubeMesh(Vec3(1.0f));
+    auto mat = std::make_shared<Material>();
+    mat->setColor(Color(0.6f, 0.6f, 0.3f, 1.0f));
+    const int side = 1 + static_cast<int>(std::sqrt(static_cast<float>(boxes)));
+    for (int i = 0; i < boxes; ++i) {
+        GameObject& o = e.createObject("piece");
+        o.transform().setPosition(Vec3(static_cast<float>(i % side - side / 2) * 3.0f, 0.5f,
+                                       static_cast<float>(i / side) * 3.0f - 10.0f));
+        o.addComponent<MeshFilter>(mesh);
+        o.addComponent<MeshRenderer>().setSharedMaterial(mat);
+    }
+    for (int i = 0; i < 12; ++i) {
+        GameObject& o = e.createObject("lamp");
+        float a = static_cast<float>(i) * 0.52f;
+        o.transform().setPosition(Vec3(std::cos(a) * 12.0f, 2.0f, std::sin(a) * 12.0f + 10.0f));
+        auto& l = o.addComponent<Light>();
+        l.range = 8;
+        l.color = Color(1.0f, 0.8f, 0.5f, 1.0f);
+    }
+}
+
+void report(benchmark::State& state, const Renderer& r) {
+    const RenderStats& s = r.stats();
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["sceneDraws"] = s.sceneDrawCalls;
+    state.counters["shadowDraws"] = s.shadowDrawCalls;
+    state.counters["triangles"] = s.triangles;
+}
+
+void BM_GatherNull(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    Engine e;
+    auto& r = e.addSystem<NullRenderer>(1280, 720);
+    buildScene(e, static_cast<int>(state.range(0)));
+    for (int i = 0; i < 3; ++i) e.runFrame(1.0f / 60.0f);
+    for (auto _ : state) r.render(e);
+    report(state, r);
+}
+BENCHMARK(BM_GatherNull)->Arg(0)->Arg(150)->Arg(600)->Unit(benchmark::kMicrosecond);
+
+/// One window and context for every GPU case (opening one costs far more than a frame).
+Window* sharedWindow(bool gles) {
+    static std::unique_ptr<Window> windows[2];
+    static bool tried[2] = {false, false};
+    const int k = gles ? 1 : 0;
+    if (!tried[k]) {
+        tried[k] = true;
+        windows[1 - k].reset();  // one context at a time
+        tried[1 - k] = false;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        WindowSettings ws;
+        ws.width = 1280;
+        ws.height = 720;
+        ws.gles = gles;
+        ws.hidden = true;
+        ws.vsync = false;
+        std::string error;
+        windows[k] = Window::open(ws, error);
+        if (!windows[k]) Log::error("bench: no GL context: " + error);
+    }
+    return windows[k].get();
+}
+
+// CPU time of render() alone: the GPU is waited for outside the timed part, so this is the
+// submission cost a phone's CPU would pay, not llvmpipe's drawing.
+void BM_GlSubmit(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    const bool gles = state.range(1) != 0;
+    Window* w = sharedWindow(gles);
+    if (!w) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Engine e;
+    auto& r = e.addSystem<GlRenderer>(w->drawableSize().x, w->drawableSize().y);
+    if (!r.ok()) {
+        state.SkipWithError(r.error().c_str());
+        return;
+    }
+    buildScene(e, static_cast<int>(state.range(0)));
+    for (int i = 0; i < 3; ++i) e.runFrame(1.0f / 60.0f);
+    r.finish();
+    for (auto _ : state) {
+        r.render(e);
+        state.PauseTiming();
+        r.finish();
+        state.ResumeTiming();
+    }
+    report(state, r);
+}
+BENCHMARK(BM_GlSubmit)
+    ->Args({0, 0})
+    ->Args({150, 0})
+    ->Args({0, 1})
+    ->Args({150, 1})
+    ->ArgNames({"boxes", "gles"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Whole frames on this machine's software GPU, for scale: render() and the GPU's drawing.
+void BM_GlFrame(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    Window* w = sharedWindow(false);
+    if (!w) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Engine e;
+    auto& r = e.addSystem<GlRenderer>(w->drawableSize().x, w->drawableSize().y);
+    buildScene(e, 0);
+    for (int i = 0; i < 3; ++i) e.runFrame(1.0f / 60.0f);
+    for (auto _ : state) {
+        r.render(e);
+        r.finish();
+    }
+    report(state, r);
+}
+BENCHMARK(BM_GlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace sky
+
+BENCHMARK_MAIN();
