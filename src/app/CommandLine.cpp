@@ -1,11 +1,12 @@
 #include "app/CommandLine.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <limits>
+#include <string_view>
 
 #include "app/GameRun.h"
 
@@ -34,6 +35,140 @@ bool parseSeconds(const std::string& text, double& out) {
            std::isfinite(out) && out >= 0.0;
 }
 
+/// One option: its name, whether a value follows, and what it does. `value` is empty for a
+/// flag. A handler returns false with `error` set to refuse the value.
+struct OptionRow {
+    std::string_view name;
+    bool takesValue;
+    std::function<bool(Options&, const std::string& value, std::string& error)> apply;
+};
+
+bool flag(bool Options::*member, Options& o) {
+    o.*member = true;
+    return true;
+}
+
+bool windowSide(std::optional<int>& side, std::string_view option, const std::string& v,
+                std::string& error) {
+    long long n = 0;
+    if (!parseInteger(v, 1, n) || n > 1000000) {
+        error = "option " + std::string(option) + " expects a number of pixels, not \"" + v + "\"";
+        return false;
+    }
+    side = static_cast<int>(n);
+    return true;
+}
+
+const std::vector<OptionRow>& optionTable() {
+    static const std::vector<OptionRow> rows = {
+        {"--headless", false, [](Options& o, auto&, auto&) { return flag(&Options::headless, o); }},
+        {"--help", false, [](Options& o, auto&, auto&) { return flag(&Options::help, o); }},
+        {"-h", false, [](Options& o, auto&, auto&) { return flag(&Options::help, o); }},
+        {"--version", false, [](Options& o, auto&, auto&) { return flag(&Options::version, o); }},
+        {"--scene", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             if (v.empty()) {
+                 error = "option --scene needs a scene name";
+                 return false;
+             }
+             o.scene = v;
+             return true;
+         }},
+        {"--frames", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             long long n = 0;
+             if (!parseInteger(v, 0, n)) {
+                 error = "option --frames expects a whole number of frames, not \"" + v + "\"";
+                 return false;
+             }
+             o.frames = n;
+             return true;
+         }},
+        {"--seconds", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             double s = 0;
+             if (!parseSeconds(v, s)) {
+                 error = "option --seconds expects a number of seconds, not \"" + v + "\"";
+                 return false;
+             }
+             o.seconds = s;
+             return true;
+         }},
+        {"--seed", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             unsigned long long s = 0;
+             if (!parseUnsigned(v, s)) {
+                 error = "option --seed expects a whole number, not \"" + v + "\"";
+                 return false;
+             }
+             o.seed = s;
+             return true;
+         }},
+        {"--prefs", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             if (v.empty()) {
+                 error = "option --prefs needs a file name";
+                 return false;
+             }
+             o.prefs = v;
+             return true;
+         }},
+        {"--fullscreen", false,
+         [](Options& o, auto&, auto&) {
+             o.display.fullscreen = true;
+             return true;
+         }},
+        {"--windowed", false,
+         [](Options& o, auto&, auto&) {
+             o.display.windowed = true;
+             return true;
+         }},
+        {"--width", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             return windowSide(o.display.width, "--width", v, error);
+         }},
+        {"--height", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             return windowSide(o.display.height, "--height", v, error);
+         }},
+        {"--gles", false,
+         [](Options& o, auto&, auto&) {
+             o.display.gles = true;
+             return true;
+         }},
+        {"--nosound", false, [](Options& o, auto&, auto&) { return flag(&Options::noSound, o); }},
+        {"--screenshot", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             if (v.empty()) {
+                 error = "option --screenshot needs a file name";
+                 return false;
+             }
+             o.screenshot = v;
+             return true;
+         }},
+    };
+    return rows;
+}
+
+/// Rules between options, checked once all are read.
+bool checkCombination(const Options& o, std::string& error) {
+    WindowSettings unused;
+    if (!makeWindowSettings(o.display, unused, error)) return false;
+    if (o.screenshot) {
+        if (!o.frames || *o.frames < 1) {
+            error = "option --screenshot needs --frames N (N of 1 or more): the picture is "
+                    "taken after frame N";
+            return false;
+        }
+        if (o.headless) {
+            error = "option --screenshot needs a window and cannot be used with --headless "
+                    "(SDL_VIDEODRIVER=offscreen renders without a display)";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -41,75 +176,42 @@ std::string usageText() {
            "  --headless          no window and no sound device\n"
            "  --scene NAME        start in scene NAME\n"
            "  --frames N          run N frames, then exit\n"
-           "  --seconds S         run S seconds of game time, then exit\n"
+           "  --seconds S         run S seconds of frame time, then exit\n"
            "  --seed N            seed of the random numbers (default 1)\n"
            "  --prefs FILE        stored preferences file\n"
+           "  --fullscreen        fill the screen at the desktop's resolution\n"
+           "  --windowed          in a window (the default)\n"
+           "  --width W           window width in pixels (default 1280)\n"
+           "  --height H          window height in pixels (default 720)\n"
+           "  --gles              draw with OpenGL ES 3.0, as on a phone\n"
+           "  --nosound           no sound\n"
+           "  --screenshot FILE   with --frames N: save frame N as a PNG, then exit\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error) {
+    const auto& table = optionTable();
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
+        const OptionRow* row = nullptr;
+        for (const auto& r : table)
+            if (r.name == a) row = &r;
+        if (!row) {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+        std::string value;
+        if (row->takesValue) {
             if (i + 1 >= args.size()) {
                 error = "option " + a + " needs a value";
                 return false;
             }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--scene") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "option --scene needs a scene name";
-                return false;
-            }
-            o.scene = v;
-        } else if (a == "--frames") {
-            if (!value(v)) return false;
-            long long n = 0;
-            if (!parseInteger(v, 0, n)) {
-                error = "option --frames expects a whole number of frames, not \"" + v + "\"";
-                return false;
-            }
-            o.frames = n;
-        } else if (a == "--seconds") {
-            if (!value(v)) return false;
-            double s = 0;
-            if (!parseSeconds(v, s)) {
-                error = "option --seconds expects a number of seconds, not \"" + v + "\"";
-                return false;
-            }
-            o.seconds = s;
-        } else if (a == "--seed") {
-            if (!value(v)) return false;
-            unsigned long long s = 0;
-            if (!parseUnsigned(v, s)) {
-                error = "option --seed expects a whole number, not \"" + v + "\"";
-                return false;
-            }
-            o.seed = s;
-        } else if (a == "--prefs") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "option --prefs needs a file name";
-                return false;
-            }
-            o.prefs = v;
-        } else {
-            error = "unknown option \"" + a + "\"";
-            return false;
+            value = args[++i];
         }
+        if (!row->apply(o, value, error)) return false;
     }
-    return true;
+    return checkCombination(o, error);
 }
 
 int runSkyway(int argc, char** argv) {

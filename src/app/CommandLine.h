@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/AppSetup.h"
+
 namespace sky {
 
 struct Options {
@@ -12,9 +14,18 @@ struct Options {
     bool version = false;
     std::string scene;                 ///< empty: the first scene of the build
     std::optional<long long> frames;   ///< run this many frames, then exit 0
-    std::optional<double> seconds;     ///< run this much game time, then exit 0
+    std::optional<double> seconds;     ///< run this much frame time, then exit 0
     unsigned long long seed = 1;
     std::optional<std::string> prefs;  ///< stored preferences file
+
+    // The window and the sound.
+    DisplayOptions display;            ///< --fullscreen, --windowed, --width, --height, --gles
+    bool noSound = false;              ///< --nosound: the silent sound device
+    /// --screenshot FILE: a PNG of the frame after --frames N, then exit.
+    std::optional<std::string> screenshot;
+
+    // Options for driving a car from the command line come here as the car gains them; each
+    // is one row in the option table of CommandLine.cpp.
 };
 
 /// Parses argv (without the program name). On a bad command line returns false with a

@@ -38,7 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--seconds", "nan"}, "nan"}, BadCase{{"--seconds", "-1"}, "-1"},
                       BadCase{{"--seconds", "1e999"}, "1e999"}, BadCase{{"--seed", "x"}, "x"},
                       BadCase{{"--scene", ""}, "--scene"}, BadCase{{"--prefs"}, "--prefs"},
-                      BadCase{{"--headless", "extra"}, "extra"}));
+                      BadCase{{"--headless", "extra"}, "extra"},
+                      BadCase{{"--width", "wide"}, "wide"}, BadCase{{"--height", "-5"}, "-5"},
+                      BadCase{{"--width", "10"}, "--width 10"},
+                      BadCase{{"--height", "20000"}, "--height 20000"},
+                      BadCase{{"--fullscreen", "--windowed"}, "--windowed"},
+                      BadCase{{"--screenshot"}, "--screenshot"},
+                      BadCase{{"--screenshot", ""}, "file name"},
+                      BadCase{{"--screenshot", "a.png"}, "--frames"},
+                      BadCase{{"--screenshot", "a.png", "--frames", "0"}, "--frames"},
+                      BadCase{{"--headless", "--frames", "5", "--screenshot", "a.png"},
+                              "--headless"}));
 
 TEST(CommandLine, GoodOptionsAreRead) {
     Options o;
@@ -53,6 +63,20 @@ TEST(CommandLine, GoodOptionsAreRead) {
     EXPECT_EQ(o.seed, 7u);
     EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
     EXPECT_EQ(*o.prefs, "/tmp/p.json");
+    EXPECT_FALSE(o.noSound);
+    EXPECT_FALSE(o.screenshot.has_value());
+
+    Options w;
+    ASSERT_TRUE(parseCommandLine({"--fullscreen", "--width", "800", "--height", "600", "--gles",
+                                  "--nosound", "--frames", "120", "--screenshot", "shot.png"},
+                                 w, error))
+        << error;
+    EXPECT_TRUE(w.display.fullscreen);
+    EXPECT_EQ(*w.display.width, 800);
+    EXPECT_EQ(*w.display.height, 600);
+    EXPECT_TRUE(w.display.gles);
+    EXPECT_TRUE(w.noSound);
+    EXPECT_EQ(*w.screenshot, "shot.png");
 }
 
 struct ExeRun {

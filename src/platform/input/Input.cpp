@@ -75,7 +75,7 @@ void Input::beginFrame() {
         p.delta = glm::vec2(0.0f);
         p.pressedThisFrame = false;
         p.releasedThisFrame = false;
-        p.phase = PointerPhase::Stationary;
+        p.phase = TouchPhase::Stationary;
     }
 }
 
@@ -112,8 +112,8 @@ void Input::apply(const InputEvent& event) {
         Pointer& p = mousePointer();
         p.delta += delta;
         p.position = m->position;
-        if (p.phase == PointerPhase::Stationary && delta != glm::vec2(0.0f))
-            p.phase = PointerPhase::Moved;
+        if (p.phase == TouchPhase::Stationary && delta != glm::vec2(0.0f))
+            p.phase = TouchPhase::Moved;
     } else if (const auto* b = std::get_if<MouseButtonEvent>(&event)) {
         if (b->button < 0 || b->button >= kMouseButtonCount) return;
         applyKey(mouseButtonKey(b->button), b->down, false);
@@ -125,11 +125,11 @@ void Input::apply(const InputEvent& event) {
             p.down = true;
             p.pressedThisFrame = true;
             p.pressPosition = b->position;
-            p.phase = PointerPhase::Began;
+            p.phase = TouchPhase::Began;
         } else if (!b->down && p.down) {
             p.down = false;
             p.releasedThisFrame = true;
-            p.phase = PointerPhase::Ended;
+            p.phase = TouchPhase::Ended;
         }
     } else if (const auto* w = std::get_if<MouseWheelEvent>(&event)) {
         wheel_ += glm::vec2(finiteOr(w->x, 0.0f), finiteOr(w->y, 0.0f));
@@ -203,7 +203,7 @@ void Input::applyTouch(const TouchEvent& e) {
         n.position = n.pressPosition = e.position;
         n.down = true;
         n.pressedThisFrame = true;
-        n.phase = PointerPhase::Began;
+        n.phase = TouchPhase::Began;
         pointers_.push_back(n);
         fingers_.push_back({key, n.id});
         return;
@@ -213,13 +213,13 @@ void Input::applyTouch(const TouchEvent& e) {
     p->delta += delta;
     p->position = e.position;
     if (e.action == TouchAction::Move) {
-        if (p->phase == PointerPhase::Stationary && delta != glm::vec2(0.0f))
-            p->phase = PointerPhase::Moved;
+        if (p->phase == TouchPhase::Stationary && delta != glm::vec2(0.0f))
+            p->phase = TouchPhase::Moved;
         return;
     }
     p->down = false;
     p->releasedThisFrame = true;
-    p->phase = e.action == TouchAction::Up ? PointerPhase::Ended : PointerPhase::Canceled;
+    p->phase = e.action == TouchAction::Up ? TouchPhase::Ended : TouchPhase::Canceled;
     fingers_.erase(bound);
 }
 
@@ -234,7 +234,7 @@ void Input::releaseAll() {
         if (!p.down) continue;
         p.down = false;
         p.releasedThisFrame = true;
-        p.phase = PointerPhase::Canceled;
+        p.phase = TouchPhase::Canceled;
     }
     fingers_.clear();
 }

@@ -4,7 +4,9 @@
 
 namespace sky {
 
-enum class PointerPhase {
+/// Where a pointer is in its press this frame (the mouse's phases follow its left button).
+/// The UI keeps its own event phases; the app's bridge turns these into them.
+enum class TouchPhase {
     Began,       ///< went down this frame
     Moved,       ///< down, and moved this frame
     Stationary,  ///< down, or the mouse hovering, without movement this frame
@@ -28,7 +30,7 @@ struct Pointer {
     bool down = false;              ///< held at the end of this frame (mouse: left button)
     bool pressedThisFrame = false;
     bool releasedThisFrame = false; ///< let go or canceled this frame
-    PointerPhase phase = PointerPhase::Stationary;
+    TouchPhase phase = TouchPhase::Stationary;
 };
 
 }  // namespace sky

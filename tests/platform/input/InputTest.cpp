@@ -195,17 +195,17 @@ TEST_F(SdlInputTest, FingersArePointersWithTheirOwnIds) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->position, glm::vec2(250.0f, 250.0f));  // scaled to the 1000 x 500 window
     EXPECT_EQ(b->position, glm::vec2(750.0f, 250.0f));
-    EXPECT_TRUE(a->pressedThisFrame && a->down && a->phase == PointerPhase::Began);
+    EXPECT_TRUE(a->pressedThisFrame && a->down && a->phase == TouchPhase::Began);
     EXPECT_FALSE(input_->getKey(KeyCode::Mouse0));
 
     finger(SDL_FINGERMOTION, 200, 0.8f, 0.6f);
     frame();
     b = input_->pointer(2);
     a = input_->pointer(1);
-    EXPECT_EQ(b->phase, PointerPhase::Moved);
+    EXPECT_EQ(b->phase, TouchPhase::Moved);
     EXPECT_NEAR(b->delta.x, 50.0f, 1e-3f);
     EXPECT_NEAR(b->delta.y, 50.0f, 1e-3f);
-    EXPECT_EQ(a->phase, PointerPhase::Stationary);
+    EXPECT_EQ(a->phase, TouchPhase::Stationary);
     EXPECT_FALSE(a->pressedThisFrame);
 
     // The first finger lifts: it is reported once as ended, then leaves the list, and a new
@@ -214,7 +214,7 @@ TEST_F(SdlInputTest, FingersArePointersWithTheirOwnIds) {
     frame();
     a = input_->pointer(1);
     ASSERT_NE(a, nullptr);
-    EXPECT_TRUE(a->releasedThisFrame && !a->down && a->phase == PointerPhase::Ended);
+    EXPECT_TRUE(a->releasedThisFrame && !a->down && a->phase == TouchPhase::Ended);
     frame();
     EXPECT_EQ(input_->pointer(1), nullptr);
     EXPECT_EQ(input_->touchCount(), 1);
@@ -244,7 +244,7 @@ TEST_F(SdlInputTest, LosingFocusLetsGoOfEverythingHeld) {
     EXPECT_FALSE(input_->getKey(KeyCode::W));
     EXPECT_TRUE(input_->getKeyUp(KeyCode::W));
     ASSERT_NE(input_->pointer(1), nullptr);
-    EXPECT_EQ(input_->pointer(1)->phase, PointerPhase::Canceled);
+    EXPECT_EQ(input_->pointer(1)->phase, TouchPhase::Canceled);
 }
 
 // ---- gamepads through SDL's virtual joystick ----------------------------------------------
@@ -267,6 +267,10 @@ protected:
         frame();  // the system opens the pad it has been told about
         joystick_ = SDL_JoystickFromInstanceID(instance_);
         ASSERT_NE(joystick_, nullptr) << "the input system did not open the pad";
+        // A virtual pad's triggers use the whole axis: -32768 is let go.
+        axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+        axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+        frame();
     }
     void TearDown() override {
         if (device_ >= 0) {
@@ -324,7 +328,7 @@ TEST_F(GamepadTest, TriggersAndButtons) {
     axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
     frame();
     EXPECT_FLOAT_EQ(input_->getAxis("Vertical"), -1.0f);  // the brake trigger
-    axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+    axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
 
     button(SDL_CONTROLLER_BUTTON_A, true);
     frame();

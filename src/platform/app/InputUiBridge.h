@@ -1,0 +1,39 @@
+#pragma once
+// Hands the frame's pointers, typed text and editing keys from the input system to the UI.
+// Added after the input system, so it reads this frame's input before the UI step routes it.
+//
+// Input reports pointers in window units with the origin at the top-left corner; the UI
+// works in drawable pixels from the bottom-left corner. On a high-density display the two
+// differ by the window's pixel scale. The mouse becomes the UI's mouse pointer (its left
+// button presses), every finger a touch pointer of its own.
+#include <glm/vec2.hpp>
+
+#include "platform/core/EngineSystem.h"
+
+namespace sky {
+
+class Input;
+class UiSystem;
+class Window;
+
+class InputUiBridge : public EngineSystem {
+public:
+    /// Without a window (headless) window units are taken as pixels of the UI's screen.
+    InputUiBridge(Input& input, UiSystem& ui, const Window* window = nullptr);
+
+    void onInput(Engine& engine) override;
+
+    /// A point in window units (top-left origin, y down) in UI screen pixels.
+    glm::vec2 toScreen(glm::vec2 windowPoint) const;
+
+private:
+    void passPointers();
+    void passKeys();
+
+    Input& input_;
+    UiSystem& ui_;
+    const Window* window_;
+    bool textInputOn_ = false;
+};
+
+}  // namespace sky

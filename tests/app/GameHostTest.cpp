@@ -1,0 +1,178 @@
+// One run of the game in-process: window (offscreen), renderer, UI and input wired by the
+// host, a scene loaded and a screenshot taken after frame N, on desktop GL and on GLES.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/GameHost.h"
+#include "platform/app/AppLifecycle.h"
+#include "platform/app/Window.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Image.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/UiSystem.h"
+#include "support/TestSupport.h"
+
+namespace sky {
+namespace {
+
+const Color kBackdrop{0.9f, 0.45f, 0.1f, 1.0f};
+
+/// A scene of one camera clearing to a known colour, and a counter of its frames.
+struct FrameTally : Component {
+    int frames = 0;
+    void onUpdate() override { ++frames; }
+};
+
+void addBackdropScene(Engine& engine) {
+    engine.scenes().add("Backdrop", 90, [](Engine& e) {
+        auto& cam = e.createObject("Camera").addComponent<Camera>();
+        cam.clearFlags = CameraClearFlags::SolidColor;
+        cam.backgroundColor = kBackdrop;
+        e.createObject("Tally").addComponent<FrameTally>();
+        return true;
+    });
+}
+
+class GameHostScreenshot : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GameHostScreenshot, TakesFrameNOfTheSceneAndStops) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const std::string dir = test::tempDir(GetParam() ? "host-gles" : "host-gl");
+    Options o;
+    o.display.width = 160;
+    o.display.height = 96;
+    o.display.gles = GetParam();
+    o.frames = 4;
+    o.screenshot = dir + "/shot.png";
+    o.scene = "Backdrop";
+    o.prefs = dir + "/prefs.json";
+
+    GameHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(o, error)) << error;
+    ASSERT_NE(host.window(), nullptr);
+    EXPECT_EQ(host.window()->isGles(), GetParam());
+    EXPECT_EQ(host.renderer().backendName(), GetParam() ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+    addBackdropScene(host.engine());
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(host.engine().findObjectOfType<FrameTally>()->frames, 4);
+
+    Image shot;
+    ASSERT_TRUE(ReadPng(*o.screenshot, shot, &error)) << error;
+    EXPECT_EQ(shot.width, 160);
+    EXPECT_EQ(shot.height, 96);
+    // The camera's colour fills the picture, corner to corner (the renderer may pass it
+    // through its output curve, so compare the shape, not the exact bytes).
+    for (auto [x, y] : {std::pair{0, 0}, {159, 95}, {80, 48}}) {
+        const glm::u8vec4 px = shot.pixel(x, y);
+        EXPECT_GT(px.r, 180) << x << "," << y;
+        EXPECT_GT(px.r, px.g);
+        EXPECT_GT(px.g, px.b);
+        EXPECT_EQ(px.a, 255);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Apis, GameHostScreenshot, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Gles30" : "Gl33Core"; });
+
+TEST(GameHost, HeadlessRunsUseTheNullRendererAndRepeat) {
+    const std::string dir = test::tempDir("host-headless");
+    auto run = [&] {
+        Options o;
+        o.headless = true;
+        o.frames = 30;
+        o.scene = "Backdrop";
+        o.prefs = dir + "/prefs.json";
+        GameHost host;
+        std::string error;
+        EXPECT_TRUE(host.start(o, error)) << error;
+        EXPECT_EQ(host.window(), nullptr);
+        EXPECT_EQ(host.renderer().backendName(), "null");
+        EXPECT_FALSE(host.app().input->pollsSdl());
+        addBackdropScene(host.engine());
+        EXPECT_EQ(host.run(), 0);
+        EXPECT_EQ(host.renderer().framesRendered(), 30);
+        return host.engine().time().time;
+    };
+    const double a = run();
+    EXPECT_EQ(a, run());
+    EXPECT_NEAR(a, 0.5, 1e-4);
+}
+
+TEST(GameHost, FailuresAreReportedNotHidden) {
+    const std::string dir = test::tempDir("host-fail");
+    Options o;
+    o.headless = true;
+    o.prefs = dir + "/prefs.json";
+    o.scene = "NoSuchScene";
+    {
+        GameHost host;
+        std::string error;
+        ASSERT_TRUE(host.start(o, error)) << error;
+        EXPECT_EQ(host.run(), 2);
+    }
+
+    // A screenshot that cannot be written fails the run.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    o.headless = false;
+    o.scene = "Backdrop";
+    o.display.width = 64;
+    o.display.height = 64;
+    o.frames = 2;
+    o.screenshot = dir + "/no/such/folder/shot.png";
+    {
+        GameHost host;
+        std::string error;
+        ASSERT_TRUE(host.start(o, error)) << error;
+        addBackdropScene(host.engine());
+        LogCapture log;
+        EXPECT_EQ(host.run(), 1);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "could not save the screenshot"));
+    }
+
+    // The game quitting before frame N leaves no picture: that is a failure, too.
+    o.screenshot = dir + "/shot.png";
+    o.frames = 50;
+    o.scene = "QuitAtOnce";
+    {
+        GameHost host;
+        std::string error;
+        ASSERT_TRUE(host.start(o, error)) << error;
+        host.engine().scenes().add("QuitAtOnce", 91, [](Engine& e) {
+            struct Quit : Component {
+                void onUpdate() override { engine().requestQuit(); }
+            };
+            e.createObject("q").addComponent<Quit>();
+            return true;
+        });
+        LogCapture log;
+        EXPECT_EQ(host.run(), 1);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "no screenshot: the game ended after 1 of 50"));
+        EXPECT_FALSE(std::filesystem::exists(*o.screenshot));
+    }
+}
+
+TEST(GameHost, WindowResizeReachesRendererAndUi) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const std::string dir = test::tempDir("host-resize");
+    Options o;
+    o.display.width = 200;
+    o.display.height = 100;
+    o.prefs = dir + "/prefs.json";
+    GameHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(o, error)) << error;
+    EXPECT_EQ(host.renderer().width(), 200);
+    host.window()->setSize(300, 120);
+    EXPECT_EQ(host.renderer().width(), 300);
+    EXPECT_EQ(host.renderer().height(), 120);
+    EXPECT_EQ(host.ui().screenSize(), Vec2(300.0f, 120.0f));
+}
+
+}  // namespace
+}  // namespace sky
