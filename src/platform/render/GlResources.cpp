@@ -95,26 +95,21 @@ void GlMesh::upload(const Mesh& mesh) {
         indices.insert(indices.end(), tri.begin(), tri.end());
     }
     const GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-    glBindVertexArray(0);
+    // Through the mesh's own vertex array, which holds its index buffer binding.
+    glBindVertexArray(vao_);
+    auto store = [&](GLenum target, const void* bytes, std::size_t size, std::size_t& capacity) {
+        if (size > 0 && size <= capacity && mesh.isDynamic()) {
+            glBufferSubData(target, 0, static_cast<GLsizeiptr>(size), bytes);
+        } else {
+            glBufferData(target, static_cast<GLsizeiptr>(size), bytes, usage);
+            capacity = size;
+        }
+    };
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    std::size_t vbytes = data.size() * sizeof(float);
-    if (vbytes <= vboBytes_ && mesh.isDynamic() && vbytes > 0) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), data.data());
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), data.data(), usage);
-        vboBytes_ = vbytes;
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-    std::size_t ibytes = indices.size() * sizeof(std::uint32_t);
-    if (ibytes <= eboBytes_ && mesh.isDynamic() && ibytes > 0) {
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes),
-                        indices.data());
-    } else {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), indices.data(),
-                     usage);
-        eboBytes_ = ibytes;
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    store(GL_ARRAY_BUFFER, data.data(), data.size() * sizeof(float), vboBytes_);
+    store(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(std::uint32_t),
+          eboBytes_);
+    glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
