@@ -41,7 +41,9 @@
 // Loading checks everything before anything comes to life: the objects are created inside an
 // Engine::BuildScope, so every component wakes only after all objects and references of the
 // file exist, and on any error everything made so far is destroyed unseen. Errors read
-// "file: /json/path: message" (syntax errors "file: line L, column C: message").
+// "file: /json/path: message" (syntax errors "file: line L, column C: message"). Sizes are
+// bounded (file bytes, nesting, array lengths, objects and components per load; see
+// SceneLoadOptions), so a bad file costs an error, never the game's memory.
 #include <cstddef>
 #include <functional>
 #include <string>
