@@ -1,0 +1,357 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/physics/WheelSolver.h"
+
+namespace sky {
+
+using phys::toBt;
+using phys::toGlm;
+
+namespace {
+
+// Surfaces meet with the mean of their friction and bounce, as designers expect from the
+// numbers they type (Bullet's own rule multiplies them).
+btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) * 0.5f;
+}
+btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+
+// Tags telling what a Bullet object's user pointer is.
+constexpr int kStaticCollider = 1;
+constexpr int kBody = 2;
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), config_.get());
+    world_->setGravity(toBt(gravity_));
+    gCalculateCombinedFrictionCallback = &averageFriction;
+    gCalculateCombinedRestitutionCallback = &averageRestitution;
+    btContactSolverInfo& info = world_->getSolverInfo();
+    // Deep overlaps are resolved by moving bodies apart without giving them speed.
+    info.m_splitImpulse = true;
+    info.m_numIterations = 10;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components outlive nothing here, but a world torn down before its scene must leave
+    // them unbound rather than pointing at freed Bullet objects.
+    for (Collider* c : std::vector<Collider*>(colliders_)) removeCollider(*c);
+    for (WheelCollider* w : std::vector<WheelCollider*>(wheels_)) removeWheel(*w);
+    for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) removeBody(*b);
+}
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return;
+    gravity_ = g;
+    world_->setGravity(toBt(g));
+    for (Rigidbody* b : bodies_) b->applyFlags();
+}
+
+float PhysicsWorld::interpolationAlpha(const Time& time) {
+    if (!(time.fixedDeltaTime > 0.0f)) return 1.0f;
+    const double a = (time.time - time.fixedTime) / static_cast<double>(time.fixedDeltaTime);
+    return static_cast<float>(std::clamp(a, 0.0, 1.0));
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+void PhysicsWorld::addCollider(Collider& c) {
+    if (c.world_ == this) return;
+    c.world_ = this;
+    c.dirty_ = true;
+    c.registered_ = true;
+    colliders_.push_back(&c);
+    bindingsDirty_ = true;
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    if (c.world_ != this) return;
+    unbindCollider(c);
+    c.shape_.reset();
+    c.world_ = nullptr;
+    c.registered_ = false;
+    std::erase(colliders_, &c);
+    for (auto it = touching_.begin(); it != touching_.end();)
+        it = (it->first == &c || it->second == &c) ? touching_.erase(it) : std::next(it);
+    for (auto it = triggering_.begin(); it != triggering_.end();)
+        it = (it->first == &c || it->second == &c) ? triggering_.erase(it) : std::next(it);
+    for (WheelCollider* w : wheels_)
+        if (w->hit_.collider == &c) {
+            w->hit_.collider = nullptr;
+            w->grounded_ = false;
+        }
+}
+
+void PhysicsWorld::addBody(Rigidbody& b) {
+    if (b.world_ == this) return;
+    b.world_ = this;
+    b.compound_ = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, b.compound_.get());
+    b.body_ = std::make_unique<btRigidBody>(info);
+    b.body_->setUserPointer(&b);
+    b.body_->setUserIndex(kBody);
+    b.body_->setActivationState(DISABLE_DEACTIVATION);
+    b.body_->setDamping(0.0f, 0.0f);
+    b.body_->setSleepingThresholds(0.0f, 0.0f);
+    b.syncedVersion_ = ~0u;
+    b.shapeDirty_ = true;
+    bodies_.push_back(&b);
+    world_->addRigidBody(b.body_.get());
+    b.pullTransform();
+    // Colliders below it now move with it, and wheels below it belong to it.
+    for (Collider* c : colliders_)
+        if (c->transform().isChildOf(b.transform()) || &c->gameObject() == &b.gameObject())
+            c->dirty_ = true;
+    bindingsDirty_ = true;
+}
+
+void PhysicsWorld::removeBody(Rigidbody& b) {
+    if (b.world_ != this) return;
+    for (Collider* c : std::vector<Collider*>(b.colliders_)) {
+        unbindCollider(*c);
+        c->dirty_ = true;
+    }
+    for (Collider* c : colliders_)
+        if (c->body_ == &b) {
+            unbindCollider(*c);
+            c->dirty_ = true;
+        }
+    for (WheelCollider* w : b.wheels_) {
+        w->body_ = nullptr;
+        w->grounded_ = false;
+    }
+    b.wheels_.clear();
+    world_->removeRigidBody(b.body_.get());
+    b.body_.reset();
+    b.compound_.reset();
+    b.world_ = nullptr;
+    std::erase(bodies_, &b);
+    bindingsDirty_ = true;
+}
+
+void PhysicsWorld::addWheel(WheelCollider& w) {
+    if (w.world_ == this) return;
+    w.world_ = this;
+    w.body_ = nullptr;
+    wheels_.push_back(&w);
+    bindingsDirty_ = true;
+}
+
+void PhysicsWorld::removeWheel(WheelCollider& w) {
+    if (w.world_ != this) return;
+    if (w.body_) std::erase(w.body_->wheels_, &w);
+    w.body_ = nullptr;
+    w.grounded_ = false;
+    w.world_ = nullptr;
+    std::erase(wheels_, &w);
+}
+
+// ---- binding colliders to bodies or to static objects ----------------------------------------
+
+void PhysicsWorld::unbindCollider(Collider& c) {
+    if (c.object_) {
+        world_->removeCollisionObject(c.object_.get());
+        c.object_.reset();
+    }
+    if (c.body_) {
+        Rigidbody* b = c.body_;
+        if (std::erase(b->colliders_, &c) > 0) b->shapeDirty_ = true;
+        c.body_ = nullptr;
+    }
+    c.childIndex_ = -1;
+}
+
+void PhysicsWorld::bindCollider(Collider& c) {
+    unbindCollider(c);
+    c.dirty_ = false;
+    const Vec3 scale = c.transform().lossyScale();
+    c.shape_.reset();
+    c.shape_ = c.createShape(scale);
+    c.builtScale_ = scale;
+    if (!c.shape_) return;
+    Rigidbody* body = c.gameObject().getComponentInParent<Rigidbody>();
+    if (body && body->world_ != this) body = nullptr;
+    if (body && !c.isTrigger_ && c.canBeDynamic()) {
+        c.body_ = body;
+        body->colliders_.push_back(&c);
+        body->shapeDirty_ = true;
+        return;
+    }
+    if (body && !c.canBeDynamic())
+        Log::warning("Collider on '" + c.gameObject().name() +
+                     "' is a triangle mesh or terrain under a rigid body; it stays in place "
+                     "as static ground");
+    // Static ground, or a trigger (which follows its object whether or not a body carries it).
+    c.body_ = c.isTrigger_ ? body : nullptr;
+    c.object_ = std::make_unique<btCollisionObject>();
+    c.object_->setCollisionShape(c.shape_.get());
+    c.object_->setUserPointer(&c);
+    c.object_->setUserIndex(kStaticCollider);
+    const PhysicMaterialRef& m = c.sharedMaterial();
+    c.object_->setFriction(m ? m->dynamicFriction : 0.6f);
+    c.object_->setRestitution(m ? m->bounciness : 0.0f);
+    const Transform& t = c.transform();
+    const Vec3 at = t.transformPoint(c.center()) + t.rotation() * c.shapeOffset(scale);
+    c.object_->setWorldTransform(phys::toBt(at, t.rotation()));
+    c.syncedVersion_ = t.version();
+    if (c.isTrigger_) {
+        c.object_->setCollisionFlags(c.object_->getCollisionFlags() |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                     btCollisionObject::CF_KINEMATIC_OBJECT);
+        c.object_->setActivationState(DISABLE_DEACTIVATION);
+        world_->addCollisionObject(c.object_.get(), btBroadphaseProxy::SensorTrigger,
+                                   btBroadphaseProxy::AllFilter &
+                                       ~(btBroadphaseProxy::SensorTrigger |
+                                         btBroadphaseProxy::StaticFilter));
+    } else {
+        c.object_->setCollisionFlags(c.object_->getCollisionFlags() |
+                                     btCollisionObject::CF_STATIC_OBJECT);
+        world_->addCollisionObject(c.object_.get(), btBroadphaseProxy::StaticFilter,
+                                   btBroadphaseProxy::AllFilter &
+                                       ~btBroadphaseProxy::StaticFilter);
+    }
+}
+
+void PhysicsWorld::flushBindings() {
+    if (!bindingsDirty_) return;
+    bindingsDirty_ = false;
+    for (Collider* c : colliders_)
+        if (c->dirty_) bindCollider(*c);
+    for (WheelCollider* w : wheels_) {
+        if (w->body_) continue;
+        Rigidbody* b = w->getComponentInParentBody();
+        if (!b || b->world_ != this) continue;
+        w->body_ = b;
+        if (std::find(b->wheels_.begin(), b->wheels_.end(), w) == b->wheels_.end())
+            b->wheels_.push_back(w);
+    }
+    for (Rigidbody* b : bodies_)
+        if (b->shapeDirty_) {
+            world_->removeRigidBody(b->body_.get());
+            b->rebuildShape();
+            world_->addRigidBody(b->body_.get());
+            b->syncedVersion_ = ~0u;
+            b->pullTransform();
+        }
+}
+
+void PhysicsWorld::syncStatics() {
+    for (Collider* c : colliders_) {
+        if (!c->object_) continue;
+        const Transform& t = c->transform();
+        if (t.version() == c->syncedVersion_) continue;
+        const Vec3 scale = t.lossyScale();
+        if (scale != c->builtScale_) {
+            bindCollider(*c);
+            continue;
+        }
+        const Vec3 at = t.transformPoint(c->center()) + t.rotation() * c->shapeOffset(scale);
+        c->object_->setWorldTransform(phys::toBt(at, t.rotation()));
+        world_->updateSingleAabb(c->object_.get());
+        c->syncedVersion_ = t.version();
+    }
+}
+
+Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kStaticCollider) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() == kBody) {
+        auto* b = static_cast<Rigidbody*>(o->getUserPointer());
+        if (childIndex >= 0 && childIndex < static_cast<int>(b->colliders_.size()))
+            return b->colliders_[static_cast<std::size_t>(childIndex)];
+        return b->colliders_.empty() ? nullptr : b->colliders_.front();
+    }
+    return nullptr;
+}
+
+// ---- the step -----------------------------------------------------------------------------------
+
+void PhysicsWorld::onPhysicsStep(Engine&, float dt) { step(dt); }
+
+void PhysicsWorld::onSceneUnloaded(Engine&) {
+    touching_.clear();
+    triggering_.clear();
+}
+
+void PhysicsWorld::step(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    flushBindings();
+    for (Rigidbody* b : bodies_) b->pullTransform();
+    syncStatics();
+
+    for (Rigidbody* b : bodies_) {
+        btRigidBody* rb = b->body_.get();
+        if (b->kinematic_) {
+            // Kinematic bodies follow their transform; give them the speed of that motion
+            // so what they push feels it.
+            continue;
+        }
+        if (!b->wheels_.empty()) WheelSolver::solve(*this, *b, dt);
+        const float lin = std::max(0.0f, 1.0f - b->drag_ * dt);
+        const float ang = std::max(0.0f, 1.0f - b->angularDrag_ * dt);
+        rb->setLinearVelocity(rb->getLinearVelocity() * lin);
+        rb->setAngularVelocity(rb->getAngularVelocity() * ang);
+        b->preStepVelocity_ = toGlm(rb->getLinearVelocity());
+        b->preStepAngular_ = toGlm(rb->getAngularVelocity());
+        b->preStepCom_ = toGlm(rb->getCenterOfMassPosition());
+    }
+
+    world_->stepSimulation(dt, 0, dt);
+    ++steps_;
+
+    for (Rigidbody* b : bodies_) {
+        btRigidBody* rb = b->body_.get();
+        if (b->kinematic_) continue;
+        // Bound the speed at which the solver pushed the body out of an overlap: the part of
+        // the motion its velocity does not explain. A swept-test stop (hit fraction below 1)
+        // is not an overlap push and is left alone.
+        const Vec3 com = toGlm(rb->getCenterOfMassPosition());
+        const Vec3 v = toGlm(rb->getLinearVelocity());
+        const Vec3 extra = com - (b->preStepCom_ + v * dt);
+        const float maxPush = b->maxDepenetration_ * dt;
+        if (rb->getHitFraction() >= 1.0f && glm::length(extra) > maxPush) {
+            btTransform t = rb->getWorldTransform();
+            t.setOrigin(toBt(com - extra + glm::normalize(extra) * maxPush));
+            rb->setWorldTransform(t);
+        }
+        const btVector3 w = rb->getAngularVelocity();
+        const float speed = w.length();
+        if (speed > b->maxAngularVelocity_ && speed > 0.0f)
+            rb->setAngularVelocity(w * (b->maxAngularVelocity_ / speed));
+        if (!std::isfinite(com.x) || !std::isfinite(com.y) || !std::isfinite(com.z) ||
+            !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            // Never hand a broken pose to the scene: put the body back where it was, at rest.
+            Log::error("Rigidbody on '" + b->gameObject().name() +
+                       "' reached a non-finite state; reset to its last pose");
+            btTransform t = rb->getWorldTransform();
+            t.setOrigin(toBt(b->preStepCom_));
+            t.setRotation(toBt(b->currRotation_));
+            rb->setWorldTransform(t);
+            rb->setLinearVelocity(btVector3(0, 0, 0));
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
+        b->pushTransform();
+    }
+    dispatchContacts(dt);
+}
+
+}  // namespace sky

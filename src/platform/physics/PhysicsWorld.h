@@ -1,0 +1,106 @@
+#pragma once
+// The scene's physics: a Bullet world stepped once per engine physics step, after every
+// component's physics-step hook. It owns the bodies' and colliders' Bullet objects, drives
+// the physics wheels, writes poses back to transforms and reports contacts and triggers.
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/core/MathUtil.h"
+#include "platform/core/Time.h"
+#include "platform/physics/RaycastHit.h"
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+
+namespace sky {
+
+class Collider;
+class Rigidbody;
+class WheelCollider;
+
+class PhysicsWorld : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    Vec3 gravity() const { return gravity_; }
+    void setGravity(const Vec3& g);
+
+    /// Every hit along the ray up to maxDistance, nearest first. Triggers are included only
+    /// when asked.
+    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
+                                       float maxDistance = std::numeric_limits<float>::infinity(),
+                                       bool includeTriggers = false);
+    /// The nearest hit; false when there is none.
+    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity(),
+                 bool includeTriggers = false);
+    /// Every collider whose shape touches the sphere, each once.
+    std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
+                                         bool includeTriggers = false);
+
+    /// Number of physics steps simulated so far.
+    std::uint64_t stepCount() const { return steps_; }
+    /// Fraction of the fixed step the engine's game clock has run past the last physics
+    /// step (0..1), the alpha to draw interpolated bodies with.
+    static float interpolationAlpha(const Time& time);
+
+    /// The Bullet world (physics layer and benchmarks only).
+    btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
+
+    // EngineSystem
+    void onPhysicsStep(Engine& engine, float step) override;
+    void onSceneUnloaded(Engine& engine) override;
+
+    /// One step without an engine around it (benchmarks, tools).
+    void step(float dt);
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class WheelCollider;
+    friend class WheelSolver;
+
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addBody(Rigidbody& b);
+    void removeBody(Rigidbody& b);
+    void addWheel(WheelCollider& w);
+    void removeWheel(WheelCollider& w);
+    void markBindingsDirty() { bindingsDirty_ = true; }
+
+    void flushBindings();
+    void bindCollider(Collider& c);
+    void unbindCollider(Collider& c);
+    void syncStatics();
+    void dispatchContacts(float dt);
+    Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
+
+    std::unique_ptr<btCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<WheelCollider*> wheels_;
+    // Touching pairs of the last step (collider pointers, ordered) for enter/stay/exit.
+    std::set<std::pair<Collider*, Collider*>> touching_;
+    std::set<std::pair<Collider*, Collider*>> triggering_;
+    Vec3 gravity_{0.0f, -9.81f, 0.0f};
+    std::uint64_t steps_ = 0;
+    bool bindingsDirty_ = true;
+};
+
+}  // namespace sky

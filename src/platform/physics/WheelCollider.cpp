@@ -1,0 +1,78 @@
+#include "platform/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace sky {
+
+WheelCollider::WheelCollider() = default;
+
+WheelCollider::~WheelCollider() {
+    if (world_) world_->removeWheel(*this);
+}
+
+void WheelCollider::setRadius(float r) {
+    if (std::isfinite(r) && r > 0.0f) radius_ = r;
+}
+
+void WheelCollider::setMass(float kg) {
+    if (std::isfinite(kg) && kg > 0.0f) mass_ = kg;
+}
+
+void WheelCollider::setSuspensionSpring(const JointSpring& s) {
+    spring_.spring = std::isfinite(s.spring) ? std::max(s.spring, 0.0f) : spring_.spring;
+    spring_.damper = std::isfinite(s.damper) ? std::max(s.damper, 0.0f) : spring_.damper;
+    spring_.targetPosition = std::isfinite(s.targetPosition)
+                                 ? std::clamp(s.targetPosition, 0.0f, 1.0f)
+                                 : spring_.targetPosition;
+}
+
+float WheelCollider::rpm() const { return omega_ * 60.0f / (2.0f * std::numbers::pi_v<float>); }
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+    const Transform& t = transform();
+    const Vec3 up = t.up();
+    position = t.position() - up * (travel_ - compression_);
+    const float spinDeg = spin_ * 180.0f / std::numbers::pi_v<float>;
+    rotation = t.rotation() * AngleAxis(steerAngle_, kWorldUp) * AngleAxis(spinDeg, kWorldRight);
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+    if (!grounded_) return false;
+    hit = hit_;
+    return true;
+}
+
+void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold,
+                                             int stepsAboveThreshold) {
+    Rigidbody* body = body_ ? body_ : getComponentInParentBody();
+    if (!body) {
+        Log::warning("Wheel '" + gameObject().name() +
+                     "' has no rigid body above it; its sub-step settings are ignored");
+        return;
+    }
+    body->configureVehicleSubsteps(speedThreshold, stepsBelowThreshold, stepsAboveThreshold);
+}
+
+Rigidbody* WheelCollider::getComponentInParentBody() const {
+    return gameObject().getComponentInParent<Rigidbody>();
+}
+
+void WheelCollider::onEnable() {
+    if (PhysicsWorld* w = engine().system<PhysicsWorld>()) w->addWheel(*this);
+}
+
+void WheelCollider::onDisable() {
+    if (world_) world_->removeWheel(*this);
+}
+
+void WheelCollider::onDestroy() {
+    if (world_) world_->removeWheel(*this);
+}
+
+}  // namespace sky

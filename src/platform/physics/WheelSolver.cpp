@@ -1,0 +1,245 @@
+#include "platform/physics/WheelSolver.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace sky {
+
+using phys::toBt;
+using phys::toGlm;
+
+namespace {
+
+// The nearest solid surface along the suspension, skipping the wheel's own body and triggers.
+struct SuspensionRay : btCollisionWorld::ClosestRayResultCallback {
+    const btCollisionObject* self;
+    int child = -1;
+    SuspensionRay(const btVector3& from, const btVector3& to, const btCollisionObject* s)
+        : ClosestRayResultCallback(from, to), self(s) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == self || !o->hasContactResponse()) return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        child = (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
+                    ? r.m_localShapeInfo->m_triangleIndex
+                    : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+float sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
+
+}  // namespace
+
+void WheelSolver::shareSprungMass(Rigidbody& body) {
+    std::vector<WheelCollider*>& wheels = body.wheels_;
+    const std::size_t n = wheels.size();
+    if (n == 0) return;
+    const float m = body.mass();
+    // Wheel positions in the body's frame relative to the centre of mass (x right, z forward).
+    const Transform& t = body.transform();
+    const Vec3 com = body.centerOfMass() * t.lossyScale();
+    std::vector<float> x(n), z(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 local = glm::inverse(t.rotation()) *
+                           (wheels[i]->transform().position() - t.position());
+        x[i] = local.x - com.x;
+        z[i] = local.z - com.z;
+    }
+    // Least-squares sharing: w = A^T (A A^T)^-1 b with rows (1, x, z) and b = (m, 0, 0): the
+    // smallest set of loads whose sum is the mass and whose moments about the centre vanish.
+    double s[3][3] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r[3] = {1.0, x[i], z[i]};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) s[a][b] += r[a] * r[b];
+    }
+    const double det = s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) -
+                       s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
+                       s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
+    std::vector<float> w(n, m / static_cast<float>(n));
+    if (std::fabs(det) > 1e-9) {
+        // First column of the inverse is all that b = (m, 0, 0) needs.
+        const double c0 = (s[1][1] * s[2][2] - s[1][2] * s[2][1]) / det;
+        const double c1 = -(s[1][0] * s[2][2] - s[1][2] * s[2][0]) / det;
+        const double c2 = (s[1][0] * s[2][1] - s[1][1] * s[2][0]) / det;
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = m * (c0 + c1 * x[i] + c2 * z[i]);
+            w[i] = static_cast<float>(std::max(v, 0.0));
+            sum += w[i];
+        }
+        if (sum > 0.0)
+            for (float& v : w) v = static_cast<float>(v * m / sum);
+        else
+            std::fill(w.begin(), w.end(), m / static_cast<float>(n));
+    }
+    for (std::size_t i = 0; i < n; ++i) wheels[i]->sprungMass_ = w[i];
+}
+
+void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
+    btRigidBody* rb = body.bulletBody();
+    if (!rb) return;
+    shareSprungMass(body);
+    const Vec3 g = world.gravity();
+    const float gLen = glm::length(g);
+    const Vec3 gDir = gLen > 0.0f ? g / gLen : Vec3(0.0f);
+    const float speed = glm::length(body.velocity());
+    const int steps = speed < body.substepSpeedThreshold() ? body.substepsBelow() : body.substepsAbove();
+    const float h = dt / static_cast<float>(steps);
+    btDiscreteDynamicsWorld& bw = world.bulletWorld();
+
+    for (WheelCollider* w : body.wheels_) {
+        if (!w->isActiveAndEnabled()) continue;
+        const Transform& mount = w->transform();
+        const Quat mountRot = mount.rotation();
+        const Vec3 up = mountRot * kWorldUp;
+        const Vec3 mountPos = mount.position();
+        const Vec3 forward = mountRot * (AngleAxis(w->steerAngle_, kWorldUp) * kWorldForward);
+        const float r = w->radius_;
+        const float travel = w->travel_;
+        const float inertia = std::max(0.5f * w->mass_ * r * r, 1e-4f);
+
+        const btVector3 from = toBt(mountPos);
+        const btVector3 to = toBt(mountPos - up * (travel + r));
+        SuspensionRay ray(from, to, rb);
+        bw.rayTest(from, to, ray);
+
+        if (!ray.hasHit()) {
+            // In the air: the suspension hangs out, and the wheel spins under its own torques.
+            w->grounded_ = false;
+            w->compression_ = 0.0f;
+            w->hit_ = WheelHit{};
+            for (int k = 0; k < steps; ++k) {
+                float omega = (w->omega_ * inertia / h + w->motorTorque_) /
+                              (inertia / h + w->dampingRate_);
+                const float brake = w->brakeTorque_ * h / inertia;
+                omega = std::fabs(omega) <= brake ? 0.0f : omega - sign(omega) * brake;
+                w->omega_ = omega;
+                w->spin_ = std::fmod(w->spin_ + omega * h, 6.2831853f);
+            }
+            continue;
+        }
+
+        const float hitDistance = ray.m_closestHitFraction * (travel + r);
+        const float extension = std::clamp(hitDistance - r, 0.0f, travel);
+        const float compression = travel - extension;
+        Vec3 normal = toGlm(ray.m_hitNormalWorld);
+        if (glm::dot(normal, up) < 0.0f) normal = -normal;
+        const Vec3 point = toGlm(ray.m_hitPointWorld);
+        Collider* ground = world.colliderOf(ray.m_collisionObject, ray.child);
+        Rigidbody* groundBody = ground ? ground->attachedRigidbody() : nullptr;
+        if (groundBody == &body) groundBody = nullptr;
+
+        // Relative velocity of the tyre's patch against the ground.
+        Vec3 v = body.getPointVelocity(point);
+        if (groundBody) v -= groundBody->getPointVelocity(point);
+
+        // Suspension: the sprung mass rests at the target position; spring and damper act on
+        // the difference; the ground can only push.
+        const float sprung = w->sprungMass_;
+        const float target = w->spring_.targetPosition * travel;
+        const float compressionSpeed = -glm::dot(v, up);
+        const float weight = sprung * gLen * std::max(0.0f, glm::dot(up, -gDir));
+        float load = weight + w->spring_.spring * (compression - target) +
+                     w->spring_.damper * compressionSpeed;
+        load = std::max(load, 0.0f);
+
+        // Tyre frame on the ground.
+        Vec3 fwd = forward - normal * glm::dot(forward, normal);
+        const float fl = glm::length(fwd);
+        fwd = fl > 1e-5f ? fwd / fl : glm::normalize(glm::cross(mountRot * kWorldRight, normal));
+        const Vec3 side = glm::cross(normal, fwd);
+        const float vLong = glm::dot(v, fwd);
+        const float vLat = glm::dot(v, side);
+        const float denom = std::max(std::fabs(vLong), kSlipSpeedFloor);
+
+        const WheelFrictionCurve& fc = w->forward_;
+        const WheelFrictionCurve& sc = w->sideways_;
+        const float fxLimit = std::max(fc.extremumValue * fc.stiffness * load, 0.0f);
+        const float fyLimit = std::max(sc.extremumValue * sc.stiffness * load, 0.0f);
+
+        // Sideways: slip angle against the curve.
+        const float slipAngle = std::atan2(vLat, std::max(std::fabs(vLong), 1e-3f));
+        const float fyModel = -sign(vLat) * sc.evaluate(slipAngle) * sc.stiffness * load;
+
+        // Wheel spin over the sub-steps, the tyre's reaction linearised at each one so the
+        // spin settles rather than rings when the load is high.
+        float fxSum = 0.0f;
+        float slip = 0.0f;
+        bool held = false;
+        for (int k = 0; k < steps; ++k) {
+            const float omega = w->omega_;
+            slip = (omega * r - vLong) / denom;
+            const float fx0 = sign(slip) * fc.evaluate(slip) * fc.stiffness * load;
+            const float stiffness = std::max(fc.slope(slip), 0.0f) * fc.stiffness * load * r / denom;
+            const float k2 = r * stiffness;
+            const float a = inertia / h + k2;
+            float next = (omega * a + w->motorTorque_ - r * fx0) / (a + w->dampingRate_);
+            const float brake = w->brakeTorque_ * h / (inertia + (k2 + w->dampingRate_) * h);
+            held = std::fabs(next) <= brake;
+            next = held ? 0.0f : next - sign(next) * brake;
+            w->omega_ = next;
+            w->spin_ = std::fmod(w->spin_ + next * h, 6.2831853f);
+            slip = (next * r - vLong) / denom;
+            fxSum += sign(slip) * fc.evaluate(slip) * fc.stiffness * load;
+        }
+        float fx = fxSum / static_cast<float>(steps);
+
+        // Near standstill the curves cannot hold a parked car (the slip they need is a creep);
+        // there the tyre gives the force that stops the patch this step, up to its grip.
+        const Vec3 gTangent = g - normal * glm::dot(g, normal);
+        const float slow = std::clamp(std::hypot(vLong, vLat) / kSlipSpeedFloor, 0.0f, 1.0f);
+        const float stopY = -sprung * (vLat / dt + glm::dot(gTangent, side));
+        const float availY = fyLimit + (std::fabs(fyModel) - fyLimit) * slow;
+        float fy = std::clamp(stopY, -availY, availY);
+        if (held) {
+            const float stopX = -sprung * (vLong / dt + glm::dot(gTangent, fwd));
+            float availX = fxLimit + (std::fabs(fx) - fxLimit) * slow;
+            availX = std::min(availX, w->brakeTorque_ / r);
+            fx = std::clamp(stopX, -availX, availX);
+        }
+
+        // Friction ellipse: both directions share one grip.
+        if (fxLimit > 0.0f && fyLimit > 0.0f) {
+            const float e = (fx / fxLimit) * (fx / fxLimit) + (fy / fyLimit) * (fy / fyLimit);
+            if (e > 1.0f) {
+                const float s = 1.0f / std::sqrt(e);
+                fx *= s;
+                fy *= s;
+            }
+        } else {
+            fx = fy = 0.0f;
+        }
+
+        const Vec3 appPoint = mountPos - up * (travel * (1.0f - w->spring_.targetPosition) + r) +
+                              up * w->forceAppPoint_;
+        const Vec3 force = up * load + fwd * fx + side * fy;
+        body.addForceAtPosition(force, appPoint);
+        if (groundBody && !groundBody->isKinematic()) groundBody->addForceAtPosition(-force, point);
+
+        w->grounded_ = true;
+        w->compression_ = compression;
+        w->hit_.point = point;
+        w->hit_.normal = normal;
+        w->hit_.forwardDir = fwd;
+        w->hit_.sidewaysDir = side;
+        w->hit_.force = load;
+        w->hit_.forwardSlip = (w->omega_ * r - vLong) / denom;
+        w->hit_.sidewaysSlip = slipAngle;
+        w->hit_.collider = ground;
+    }
+}
+
+}  // namespace sky
