@@ -59,6 +59,43 @@ bool windowSide(std::optional<int>& side, std::string_view option, const std::st
     return true;
 }
 
+bool tiltKeys(Options& o, const std::string& v, std::string& error) {
+    const auto comma = v.find(',');
+    if (comma == std::string::npos || v.find(',', comma + 1) != std::string::npos) {
+        error = "option --tilt-keys expects two key names such as \"Q,E\", not \"" + v + "\"";
+        return false;
+    }
+    const std::string names[2] = {v.substr(0, comma), v.substr(comma + 1)};
+    KeyCode keys[2] = {KeyCode::None, KeyCode::None};
+    for (int i = 0; i < 2; ++i) {
+        const auto key = keyCodeFromName(names[i]);
+        if (!key || *key == KeyCode::None) {
+            error = "option --tilt-keys: no key is named \"" + names[i] + "\"";
+            return false;
+        }
+        keys[i] = *key;
+    }
+    if (keys[0] == keys[1]) {
+        error = "option --tilt-keys needs two different keys, not \"" + v + "\"";
+        return false;
+    }
+    o.tiltKeys = std::pair{keys[0], keys[1]};
+    return true;
+}
+
+bool platformName(Options& o, const std::string& v, std::string& error) {
+    for (RuntimePlatform p : {RuntimePlatform::Linux, RuntimePlatform::Android,
+                              RuntimePlatform::Windows, RuntimePlatform::MacOS,
+                              RuntimePlatform::IPhone}) {
+        if (runtimePlatformName(p) == v) {
+            o.platform = p;
+            return true;
+        }
+    }
+    error = "option --platform expects Linux, Android, Windows, macOS or iOS, not \"" + v + "\"";
+    return false;
+}
+
 const std::vector<OptionRow>& optionTable() {
     static const std::vector<OptionRow> rows = {
         {"--headless", false, [](Options& o, auto&, auto&) { return flag(&Options::headless, o); }},
@@ -146,6 +183,8 @@ const std::vector<OptionRow>& optionTable() {
              o.screenshot = v;
              return true;
          }},
+        {"--tilt-keys", true, tiltKeys},
+        {"--platform", true, platformName},
     };
     return rows;
 }
@@ -186,6 +225,8 @@ std::string usageText() {
            "  --gles              draw with OpenGL ES 3.0, as on a phone\n"
            "  --nosound           no sound\n"
            "  --screenshot FILE   with --frames N: save frame N as a PNG, then exit\n"
+           "  --tilt-keys L,R     keys that tilt a pretend phone (key names, e.g. Q,E)\n"
+           "  --platform NAME     act as on NAME (Android: the phone's controls)\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The `skyway` command line.
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/app/AppSetup.h"
+#include "platform/app/AppServices.h"
+#include "platform/input/KeyCode.h"
 
 namespace sky {
 
@@ -23,6 +26,14 @@ struct Options {
     bool noSound = false;              ///< --nosound: the silent sound device
     /// --screenshot FILE: a PNG of the frame after --frames N, then exit.
     std::optional<std::string> screenshot;
+
+    // Trying the phone's paths on a desktop.
+    /// --tilt-keys LEFT,RIGHT: these keys roll a pretend phone, so tilt steering can be
+    /// tried without one.
+    std::optional<std::pair<KeyCode, KeyCode>> tiltKeys;
+    /// --platform NAME: the platform the game is told it runs on (the phone's controls and
+    /// back key on "Android").
+    std::optional<RuntimePlatform> platform;
 
     // Options for driving a car from the command line come here as the car gains them; each
     // is one row in the option table of CommandLine.cpp.

@@ -5,10 +5,12 @@
 #include "app/GameSetup.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/InputUiBridge.h"
+#include "platform/app/PlatformAppServices.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
+#include "platform/input/Input.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Image.h"
 #include "platform/render/NullRenderer.h"
@@ -44,6 +46,8 @@ bool GameHost::start(const Options& options, std::string& error) {
     Random::shared().setSeed(options.seed);
 
     app_ = installAppSystems(engine, window_.get());
+    if (options.tiltKeys) app_.input->setTiltKeys(options.tiltKeys->first, options.tiltKeys->second);
+    if (options.platform) app_.services->setPlatform(*options.platform);
     ui_ = &engine.addSystem<UiSystem>();
     engine.addSystem<InputUiBridge>(*app_.input, *ui_, window_.get());
 

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include "app/CommandLine.h"
+#include "platform/render/Image.h"
+#include "support/TestSupport.h"
 
 namespace sky {
 namespace {
@@ -48,7 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--screenshot", "a.png"}, "--frames"},
                       BadCase{{"--screenshot", "a.png", "--frames", "0"}, "--frames"},
                       BadCase{{"--headless", "--frames", "5", "--screenshot", "a.png"},
-                              "--headless"}));
+                              "--headless"},
+                      BadCase{{"--tilt-keys", "Q"}, "\"Q\""},
+                      BadCase{{"--tilt-keys", "Q,E,R"}, "Q,E,R"},
+                      BadCase{{"--tilt-keys", "Q,Shift"}, "\"Shift\""},
+                      BadCase{{"--tilt-keys", "Q,Q"}, "different"},
+                      BadCase{{"--tilt-keys", ",E"}, "\"\""},
+                      BadCase{{"--platform", "Amiga"}, "Amiga"}));
 
 TEST(CommandLine, GoodOptionsAreRead) {
     Options o;
@@ -77,6 +85,14 @@ TEST(CommandLine, GoodOptionsAreRead) {
     EXPECT_TRUE(w.display.gles);
     EXPECT_TRUE(w.noSound);
     EXPECT_EQ(*w.screenshot, "shot.png");
+
+    Options t;
+    ASSERT_TRUE(parseCommandLine({"--tilt-keys", "LeftArrow,RightArrow", "--platform", "Android"},
+                                 t, error))
+        << error;
+    EXPECT_EQ(t.tiltKeys->first, KeyCode::LeftArrow);
+    EXPECT_EQ(t.tiltKeys->second, KeyCode::RightArrow);
+    EXPECT_EQ(*t.platform, RuntimePlatform::Android);
 }
 
 struct ExeRun {
@@ -84,8 +100,8 @@ struct ExeRun {
     std::string out;
 };
 
-ExeRun runExe(const std::string& args) {
-    std::string cmd = std::string(SKYWAY_EXE) + " " + args + " 2>&1";
+ExeRun runExe(const std::string& args, const std::string& env = {}) {
+    std::string cmd = (env.empty() ? "" : env + " ") + std::string(SKYWAY_EXE) + " " + args + " 2>&1";
     ExeRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -114,6 +130,26 @@ TEST(Executable, ExitStatusesAndTexts) {
     EXPECT_NE(unknownScene.out.find("NoSuchScene"), std::string::npos);
     EXPECT_EQ(runExe("--headless --frames 30 " + prefs).status, 0);
     EXPECT_EQ(runExe("--headless --seconds 0.5 " + prefs).status, 0);
+
+    // A picture of frame N from a window with no display, on both GL flavours.
+    const std::string dir = test::tempDir("exe-shot");
+    for (const char* api : {"", "--gles "}) {
+        const std::string shot = dir + "/shot" + (*api ? "-gles" : "") + ".png";
+        ExeRun r = runExe(std::string("--frames 3 --width 96 --height 64 ") + api +
+                              "--screenshot " + shot + " " + prefs,
+                          "SDL_VIDEODRIVER=offscreen");
+        EXPECT_EQ(r.status, 0) << r.out;
+        Image image;
+        std::string error;
+        EXPECT_TRUE(ReadPng(shot, image, &error)) << error;
+        EXPECT_EQ(image.width, 96);
+        EXPECT_EQ(image.height, 64);
+    }
+    ExeRun noFolder = runExe("--frames 2 --width 96 --height 64 --screenshot " + dir +
+                                 "/missing/shot.png " + prefs,
+                             "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.out.find("could not save the screenshot"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/GameHost.h"
 #include "platform/app/AppLifecycle.h"
+#include "platform/app/PlatformAppServices.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -102,6 +103,24 @@ TEST(GameHost, HeadlessRunsUseTheNullRendererAndRepeat) {
     const double a = run();
     EXPECT_EQ(a, run());
     EXPECT_NEAR(a, 0.5, 1e-4);
+}
+
+TEST(GameHost, PhoneTrialsOnADesktop) {
+    const std::string dir = test::tempDir("host-phone");
+    Options o;
+    o.headless = true;
+    o.prefs = dir + "/prefs.json";
+    o.tiltKeys = std::pair{KeyCode::Z, KeyCode::X};
+    o.platform = RuntimePlatform::Android;
+    GameHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(o, error)) << error;
+    EXPECT_EQ(host.app().services->platform(), RuntimePlatform::Android);
+    Input& input = *host.app().input;
+    input.injectKey(KeyCode::X, true);
+    input.step(0.25f);
+    EXPECT_NEAR(input.tiltAngle(), 30.0f, 1e-4f);
+    EXPECT_GT(input.acceleration().x, 0.49f);
 }
 
 TEST(GameHost, FailuresAreReportedNotHidden) {

@@ -1,7 +1,5 @@
 #include "platform/app/InputUiBridge.h"
 
-#include <optional>
-
 #include "platform/app/Window.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"

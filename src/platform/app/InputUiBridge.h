@@ -6,6 +6,8 @@
 // works in drawable pixels from the bottom-left corner. On a high-density display the two
 // differ by the window's pixel scale. The mouse becomes the UI's mouse pointer (its left
 // button presses), every finger a touch pointer of its own.
+#include <optional>
+
 #include <glm/vec2.hpp>
 
 #include "platform/core/EngineSystem.h"
@@ -33,7 +35,8 @@ private:
     Input& input_;
     UiSystem& ui_;
     const Window* window_;
-    bool textInputOn_ = false;
+    /// What SDL was last told; unknown at first (a desktop starts with text events on).
+    std::optional<bool> textInputOn_;
 };
 
 }  // namespace sky
