@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/input/Input.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Image.h"
 #include "platform/render/NullRenderer.h"
@@ -50,6 +51,7 @@ bool GameHost::start(const Options& options, std::string& error) {
     if (options.platform) app_.services->setPlatform(*options.platform);
     ui_ = &engine.addSystem<UiSystem>();
     engine.addSystem<InputUiBridge>(*app_.input, *ui_, window_.get());
+    engine.addSystem<PhysicsWorld>();
 
     glm::ivec2 size(settings.width, settings.height);
     if (window_) {

@@ -4,9 +4,9 @@
 // loop that runs the starting scene.
 //
 // Systems, in the order their hooks run: input (polls SDL in a window, injected events when
-// headless), app services, app lifecycle, the input-to-UI bridge, the UI, the renderer (GPU
-// in a window, the null one headless). The UI comes before the renderer so its batches are
-// in the renderer's 2D layer when the frame is drawn.
+// headless), app services, app lifecycle, the input-to-UI bridge, the UI, the physics world,
+// the renderer (GPU in a window, the null one headless). The UI comes before the renderer so
+// its batches are in the renderer's 2D layer when the frame is drawn.
 #include <memory>
 #include <string>
 

@@ -12,6 +12,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
@@ -35,6 +37,11 @@ void addBackdropScene(Engine& engine) {
         cam.clearFlags = CameraClearFlags::SolidColor;
         cam.backgroundColor = kBackdrop;
         e.createObject("Tally").addComponent<FrameTally>();
+        // Something for the physics world to move.
+        GameObject& ball = e.createObject("Ball");
+        ball.transform().setPosition(Vec3(0.0f, 10.0f, 0.0f));
+        ball.addComponent<SphereCollider>();
+        ball.addComponent<Rigidbody>();
         return true;
     });
 }
@@ -98,11 +105,12 @@ TEST(GameHost, HeadlessRunsUseTheNullRendererAndRepeat) {
         addBackdropScene(host.engine());
         EXPECT_EQ(host.run(), 0);
         EXPECT_EQ(host.renderer().framesRendered(), 30);
-        return host.engine().time().time;
+        EXPECT_NEAR(host.engine().time().time, 0.5, 1e-4);
+        return host.engine().find("Ball")->transform().position();
     };
-    const double a = run();
+    const Vec3 a = run();
+    EXPECT_LT(a.y, 10.0f - 0.5f * 9.81f * 0.45f * 0.45f);  // it fell for half a second
     EXPECT_EQ(a, run());
-    EXPECT_NEAR(a, 0.5, 1e-4);
 }
 
 TEST(GameHost, PhoneTrialsOnADesktop) {
