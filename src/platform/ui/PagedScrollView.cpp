@@ -125,8 +125,10 @@ void PagedScrollView::moveTo(float scroll) {
     onValueChanged.invoke(normalized);
     const int page = currentPage();
     if (page != lastPage_) {
+        // The first placement shows the start page; that is no change of page.
+        const bool first = lastPage_ < 0;
         lastPage_ = page;
-        onPageChanged.invoke(page);
+        if (!first) onPageChanged.invoke(page);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
@@ -327,8 +328,29 @@ void UiSystem::onUiEvents(Engine& engine) {
     processEvents();
 }
 
+void UiSystem::attachRenderer(Renderer& renderer) {
+    detachRenderer();
+    renderer_ = &renderer;
+    overlay_ = renderer.addOverlaySource([this](Renderer& r) {
+        const Vec2 drawable(static_cast<float>(r.width()), static_cast<float>(r.height()));
+        if (drawable != screen_ && drawable.x >= 1.0f && drawable.y >= 1.0f)
+            setScreenSize(drawable);
+        for (const Batch2D& b : buildBatches()) {
+            if (sink_) sink_(b);
+            r.submit2D(b);
+        }
+    });
+}
+
+void UiSystem::detachRenderer() {
+    if (renderer_) renderer_->removeOverlaySource(overlay_);
+    renderer_ = nullptr;
+    overlay_ = 0;
+}
+
 void UiSystem::onRender(Engine& engine) {
     if (engine_ != &engine) adoptCanvases(engine);
+    if (renderer_) return;  // the renderer asks for the batches itself
     const std::vector<Batch2D>& batches = buildBatches();
     if (sink_)
         for (const Batch2D& b : batches) sink_(b);

@@ -28,6 +28,7 @@ namespace sky {
 
 class Canvas;
 class Engine;
+class Renderer;
 
 class UiSystem : public EngineSystem {
 public:
@@ -76,6 +77,12 @@ public:
     /// Where the batches go at render time (the renderer's 2D layer). Without one the UI
     /// still builds them, so headless runs and tests see what would be drawn.
     void setBatchSink(std::function<void(const Batch2D&)> sink) { sink_ = std::move(sink); }
+    /// Draws through the renderer's 2D layer from now on: the renderer asks for the batches
+    /// while it draws (so they land over the 3D view of the same frame), and the UI's screen
+    /// follows the renderer's drawable size. The renderer must outlive the attachment; both
+    /// are engine systems, which go together.
+    void attachRenderer(Renderer& renderer);
+    void detachRenderer();
 
     // ---- canvases ------------------------------------------------------------------
     void registerCanvas(Canvas& canvas);
@@ -122,6 +129,8 @@ private:
     Engine* engine_ = nullptr;
     UiBatcher batcher_;
     std::function<void(const Batch2D&)> sink_;
+    Renderer* renderer_ = nullptr;
+    int overlay_ = 0;
 };
 
 /// Every active and enabled component of type H on `object` (none when it is null).
