@@ -142,6 +142,9 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
         if (&mat != material) {
             material = &mat;
             const Material::Known& k = mat.known();
+            if (!isLit && u->fog >= 0)
+                glUniform4f(u->fog, rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f,
+                            sh.blend == BlendMode::Additive ? 1.0f : 0.0f);
             if (u->color >= 0) glUniform4f(u->color, k.color.r, k.color.g, k.color.b, k.color.a);
             uniform3(u->emission, k.emission);
             if (u->texST >= 0)

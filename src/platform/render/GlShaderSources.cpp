@@ -187,14 +187,15 @@ out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform vec3 uCameraPos;
-uniform vec4 uFog;
+uniform vec4 uFog;  // start, end, on (0/1), 1 for additive blending
 uniform vec3 uFogColor;
 void main() {
     vec4 c = uColor * texture(uMainTex, vUv) * vColor;
     if (uFog.z > 0.5) {
         float d = length(uCameraPos - vWorldPos);
         float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-        c.rgb = mix(c.rgb, uFogColor, f);
+        // What is added to the picture fades to nothing in fog, not to the fog's colour.
+        c.rgb = mix(c.rgb, uFogColor * (1.0 - uFog.w), f);
     }
     fragColor = c;
 }

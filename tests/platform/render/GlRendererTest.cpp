@@ -13,6 +13,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Draw2D.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTestPage.h"
 #include "support/TestSupport.h"
@@ -258,6 +260,68 @@ TEST_P(GlRendererTest, ResizedDrawableGivesPicturesOfTheNewSize) {
     EXPECT_EQ(img.height, 200);
     Rgb sky = at(img, page_.skyPoint);
     EXPECT_GT(sky.b, 180) << sky;
+}
+
+TEST_P(GlRendererTest, GeneratedTexturesAndMaterialListsReachTheScreen) {
+    GameObject& cam = engine_->createObject("cam");
+    page_.camera = &cam.addComponent<Camera>();
+    page_.camera->clearFlags = CameraClearFlags::SolidColor;
+    page_.camera->backgroundColor = Color(0, 0, 0, 1);
+    // Two squares side by side at 2 m, one sub-mesh each, facing the camera.
+    auto mesh = std::make_shared<Mesh>("two squares");
+    std::vector<Vec3> v;
+    std::vector<Vec2> uv;
+    for (float x0 : {-1.0f, 0.0f}) {
+        v.insert(v.end(), {Vec3(x0, -0.5f, 2), Vec3(x0, 0.5f, 2), Vec3(x0 + 1, 0.5f, 2),
+                           Vec3(x0 + 1, -0.5f, 2)});
+        uv.insert(uv.end(), {Vec2(0, 0), Vec2(0, 1), Vec2(1, 1), Vec2(1, 0)});
+    }
+    mesh->setVertices(v);
+    mesh->setUv(uv);
+    mesh->setTriangles({0, 1, 2, 0, 2, 3}, 0);
+    mesh->setTriangles({4, 5, 6, 4, 6, 7}, 1);
+    mesh->recalculateNormals();
+    mesh->recalculateBounds();
+    GameObject& o = engine_->createObject("squares");
+    o.addComponent<MeshFilter>(mesh);
+    auto plain = std::make_shared<Material>("Unlit");
+    plain->setColor(Color(1, 1, 0, 1));
+    auto checker = std::make_shared<Material>("Unlit");
+    auto tex = std::make_shared<Texture>(2, 2, Color(0, 0, 1, 1));
+    tex->filterMode = FilterMode::Point;
+    tex->mipmaps = false;
+    tex->setPixel(1, 1, Color(1, 0, 0, 1));  // top right
+    tex->apply();
+    checker->setMainTexture(tex);
+    o.addComponent<MeshRenderer>().setSharedMaterials({plain, checker});
+
+    auto sample = [&](Vec3 world) {
+        test::runFrames(*engine_, 1);
+        return at(renderer_->readPixels(), world);
+    };
+    Rgb left = sample(Vec3(-0.5f, 0, 2));
+    EXPECT_GT(left.r, 250) << left;
+    EXPECT_GT(left.g, 250) << left;
+    EXPECT_LT(left.b, 5) << left;
+    Image img = renderer_->readPixels();
+    Rgb topRight = at(img, Vec3(0.75f, 0.25f, 2));
+    Rgb bottomRight = at(img, Vec3(0.75f, -0.25f, 2));
+    EXPECT_GT(topRight.r, 250) << topRight;
+    EXPECT_LT(topRight.b, 5) << topRight;
+    EXPECT_GT(bottomRight.b, 250) << bottomRight;
+    // Pixels written without apply() stay on the CPU; apply() sends them.
+    tex->setPixel(1, 0, Color(0, 1, 0, 1));
+    EXPECT_GT(sample(Vec3(0.75f, -0.25f, 2)).b, 250);
+    tex->apply();
+    Rgb updated = sample(Vec3(0.75f, -0.25f, 2));
+    EXPECT_GT(updated.g, 250) << updated;
+    EXPECT_LT(updated.b, 5) << updated;
+    // A bigger picture in the same texture object is taken too.
+    Texture bigger(4, 4, Color(1, 1, 1, 1));
+    *tex = bigger;
+    tex->apply();
+    Rgb white = sample(Vec3(0.75f, -0.25f, 2));
+    EXPECT_GT(white.r + white.g + white.b, 750) << white;
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(false, true),
