@@ -30,15 +30,15 @@ struct AudioOptions {
     int voices = 64;         ///< sounds mixed at once, 1 - 255
 };
 
-/// What one voice should sound like, in OpenAL's coordinates (see audio::toOpenAl).
+/// What one voice should sound like. Loudness and direction are worked out by AudioSystem;
+/// the device only plays them out (OpenAL's own distance model and Doppler are off).
 struct VoiceParams {
     float gain = 1.0f;
     float pitch = 1.0f;
-    Vec3 position{0.0f};
-    bool relative = true;     ///< position relative to the listener
+    /// Direction of the sound in OpenAL's listener frame (see audio::toOpenAl), unit length.
+    Vec3 direction{0.0f, 0.0f, -1.0f};
     bool spatialize = false;  ///< false: no direction at all (2D)
-    float minDistance = 1.0f;
-    float maxDistance = 500.0f;
+    bool loop = false;
     float gainHf = 1.0f;      ///< EFX low-pass gain, 1 = unfiltered
     float distortion = 0.0f;  ///< distortion level, 0 = clean
 
@@ -67,12 +67,13 @@ public:
     int bufferCount() const;
     int effectSlotCount() const;
 
-    void beginFrame();
+    /// Frees the device copies of clips nobody holds any more.
     void endFrame();
-    void setListener(const Vec3& position, const Vec3& forward, const Vec3& up, float gain);
+    /// The listener's volume: scales everything heard, effects included.
+    void setListenerGain(float gain);
     void setVoice(int voice, const VoiceParams& params);
-    /// Starts `clip` on the voice `offset` seconds in.
-    void startVoice(int voice, const AudioClipPtr& clip, double offset, bool loop);
+    /// Starts `clip` on the voice `offset` seconds in, with `params` applied first.
+    void startVoice(int voice, const AudioClipPtr& clip, double offset, const VoiceParams& params);
     void seekVoice(int voice, double offset);
     void pauseVoice(int voice, bool paused);
     void stopVoice(int voice);

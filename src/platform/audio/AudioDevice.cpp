@@ -1,0 +1,508 @@
+#include "platform/audio/AudioDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <AL/efx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "platform/audio/AudioMath.h"
+#include "platform/core/Log.h"
+
+#if defined(_WIN32)
+#include <process.h>
+#define SKY_GETPID _getpid
+#else
+#include <unistd.h>
+#define SKY_GETPID getpid
+#endif
+
+namespace sky {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// OpenAL Soft reads its configuration (ALSOFT_CONF, ALSOFT_DRIVERS) once, on the first call
+// into the library, so the first device of the process fixes where the sound goes.
+enum class Configured { Nothing, Speakers, File };
+Configured g_configured = Configured::Nothing;
+std::string g_configuredFile;
+bool g_silenceLogged = false;
+ALCcontext* g_currentContext = nullptr;
+
+void setEnv(const char* name, const std::string& value) {
+#if defined(_WIN32)
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+std::string absolutePath(const std::string& file) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(file), ec);
+    return ec ? file : p.lexically_normal().string();
+}
+
+/// Points OpenAL Soft at its file writer. False with the reason when the configuration
+/// file cannot be written.
+bool configureFileWriter(const std::string& file, std::string& why) {
+    std::error_code ec;
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = ".";
+    fs::path conf = dir / ("skyway-openal-" + std::to_string(SKY_GETPID()) + ".conf");
+    std::ofstream out(conf, std::ios::trunc);
+    out << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nhrtf = false\n"
+           "\n[wave]\nfile = "
+        << file << "\n";
+    if (!out) {
+        why = "cannot write the sound configuration " + conf.string();
+        return false;
+    }
+    out.close();
+    setEnv("ALSOFT_CONF", conf.string());
+    setEnv("ALSOFT_DRIVERS", "wave");
+    return true;
+}
+
+// EFX entry points, looked up at run time as the extension asks.
+struct Efx {
+    LPALGENFILTERS genFilters = nullptr;
+    LPALDELETEFILTERS deleteFilters = nullptr;
+    LPALFILTERI filteri = nullptr;
+    LPALFILTERF filterf = nullptr;
+    LPALGENEFFECTS genEffects = nullptr;
+    LPALDELETEEFFECTS deleteEffects = nullptr;
+    LPALEFFECTI effecti = nullptr;
+    LPALEFFECTF effectf = nullptr;
+    LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
+    LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
+    LPALAUXILIARYEFFECTSLOTI sloti = nullptr;
+    LPALAUXILIARYEFFECTSLOTF slotf = nullptr;
+
+    bool load() {
+        auto get = [](const char* name) { return alGetProcAddress(name); };
+        genFilters = reinterpret_cast<LPALGENFILTERS>(get("alGenFilters"));
+        deleteFilters = reinterpret_cast<LPALDELETEFILTERS>(get("alDeleteFilters"));
+        filteri = reinterpret_cast<LPALFILTERI>(get("alFilteri"));
+        filterf = reinterpret_cast<LPALFILTERF>(get("alFilterf"));
+        genEffects = reinterpret_cast<LPALGENEFFECTS>(get("alGenEffects"));
+        deleteEffects = reinterpret_cast<LPALDELETEEFFECTS>(get("alDeleteEffects"));
+        effecti = reinterpret_cast<LPALEFFECTI>(get("alEffecti"));
+        effectf = reinterpret_cast<LPALEFFECTF>(get("alEffectf"));
+        genSlots = reinterpret_cast<LPALGENAUXILIARYEFFECTSLOTS>(get("alGenAuxiliaryEffectSlots"));
+        deleteSlots =
+            reinterpret_cast<LPALDELETEAUXILIARYEFFECTSLOTS>(get("alDeleteAuxiliaryEffectSlots"));
+        sloti = reinterpret_cast<LPALAUXILIARYEFFECTSLOTI>(get("alAuxiliaryEffectSloti"));
+        slotf = reinterpret_cast<LPALAUXILIARYEFFECTSLOTF>(get("alAuxiliaryEffectSlotf"));
+        return genFilters && deleteFilters && filteri && filterf && genEffects && deleteEffects &&
+               effecti && effectf && genSlots && deleteSlots && sloti && slotf;
+    }
+};
+
+// Distortion slots are shared by every voice with the same level, to a hundredth.
+int distortionKey(float level) {
+    return std::clamp(static_cast<int>(std::lround(level * 100.0f)), 0, 99);
+}
+
+}  // namespace
+
+struct AudioDevice::Impl {
+    struct Voice {
+        ALuint source = 0;
+        ALuint directFilter = 0;
+        ALuint sendFilter = 0;
+        VoiceParams params;
+        bool applied = false;  // params have reached OpenAL at least once
+        int slotKey = 0;       // distortion slot the voice sends to, 0 = none
+        bool paused = false;
+    };
+    struct Buffer {
+        std::weak_ptr<const AudioClip> clip;
+        ALuint buffer = 0;
+    };
+    struct Slot {
+        ALuint slot = 0;
+        ALuint effect = 0;
+    };
+
+    AudioOutput output = AudioOutput::Silent;
+    std::string description = "not opened";
+    int silentVoices = 64;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool efx = false;
+    Efx fx;
+    LPALCDEVICEPAUSESOFT devicePause = nullptr;
+    LPALCDEVICERESUMESOFT deviceResume = nullptr;
+    std::vector<Voice> voices;
+    std::map<const AudioClip*, Buffer> buffers;
+    std::map<int, Slot> slots;
+    bool outputPaused = false;
+
+    bool live() const { return context != nullptr; }
+    void bind() {
+        if (g_currentContext != context) {
+            alcMakeContextCurrent(context);
+            g_currentContext = context;
+        }
+    }
+    Voice* voice(int index) {
+        if (!live() || index < 0 || index >= static_cast<int>(voices.size())) return nullptr;
+        bind();
+        return &voices[static_cast<std::size_t>(index)];
+    }
+
+    bool openOpenAl(const AudioOptions& options, std::string& why);
+    void goSilent(std::string why);
+    ALuint bufferFor(const AudioClipPtr& clip);
+    ALuint slotFor(int key);
+    void apply(Voice& v, const VoiceParams& p);
+    void release();
+};
+
+void AudioDevice::Impl::goSilent(std::string why) {
+    release();
+    output = AudioOutput::Silent;
+    description = std::move(why);
+    if (!g_silenceLogged) {
+        g_silenceLogged = true;
+        Log::info("sound is off: " + description + "; the game runs silent");
+    }
+}
+
+bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why) {
+    const bool toFile = !options.outputFile.empty();
+    const std::string file = toFile ? absolutePath(options.outputFile) : std::string();
+    if (toFile) {
+        if (g_configured == Configured::Speakers) {
+            why = "the sound already went to the speakers earlier in this run, so it cannot be "
+                  "recorded to " + file;
+            return false;
+        }
+        if (g_configured == Configured::File && g_configuredFile != file) {
+            why = "the sound is already recorded to " + g_configuredFile + " in this run, so it "
+                  "cannot go to " + file;
+            return false;
+        }
+        if (g_configured == Configured::Nothing) {
+            if (!configureFileWriter(file, why)) return false;
+            g_configured = Configured::File;
+            g_configuredFile = file;
+        }
+    } else {
+        if (g_configured == Configured::File) {
+            why = "the sound is recorded to " + g_configuredFile + " in this run";
+            return false;
+        }
+        g_configured = Configured::Speakers;
+    }
+
+    device = alcOpenDevice(nullptr);
+    if (!device) {
+        why = toFile ? "the sound recording " + file + " cannot be written"
+                     : "no sound device could be opened";
+        return false;
+    }
+    const int count = std::clamp(options.voices, 1, 255);
+    efx = alcIsExtensionPresent(device, "ALC_EXT_EFX") == ALC_TRUE;
+    std::vector<ALCint> attrs = {ALC_MONO_SOURCES, count, ALC_STEREO_SOURCES, count};
+    if (efx) attrs.insert(attrs.end(), {ALC_MAX_AUXILIARY_SENDS, 1});
+    attrs.push_back(0);
+    context = alcCreateContext(device, attrs.data());
+    if (!context) {
+        why = "the sound device would not start";
+        alcCloseDevice(device);
+        device = nullptr;
+        return false;
+    }
+    bind();
+    if (efx) efx = fx.load();
+    if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE) {
+        devicePause =
+            reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        deviceResume = reinterpret_cast<LPALCDEVICERESUMESOFT>(
+            alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+    }
+    // Distance, direction and Doppler are worked out by the audio system.
+    alDistanceModel(AL_NONE);
+    alDopplerFactor(0.0f);
+    alGetError();
+
+    voices.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Voice v;
+        alGenSources(1, &v.source);
+        if (alGetError() != AL_NO_ERROR) break;
+        alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
+        alSourcef(v.source, AL_MAX_GAIN, 4.0f);
+        if (efx) {
+            fx.genFilters(1, &v.directFilter);
+            fx.genFilters(1, &v.sendFilter);
+            for (ALuint f : {v.directFilter, v.sendFilter})
+                fx.filteri(f, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+        }
+        alGetError();
+        voices.push_back(v);
+    }
+    if (voices.empty()) {
+        why = "the sound device has no voices";
+        release();
+        return false;
+    }
+    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    description = name ? name : "OpenAL device";
+    if (toFile) description += " -> " + file;
+    output = toFile ? AudioOutput::File : AudioOutput::Speakers;
+    return true;
+}
+
+void AudioDevice::Impl::release() {
+    if (context) {
+        bind();
+        for (Voice& v : voices) {
+            alSourceStop(v.source);
+            alSourcei(v.source, AL_BUFFER, 0);
+            if (efx) alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0,
+                                AL_FILTER_NULL);
+            alDeleteSources(1, &v.source);
+            if (efx) {
+                fx.deleteFilters(1, &v.directFilter);
+                fx.deleteFilters(1, &v.sendFilter);
+            }
+        }
+        for (auto& [key, s] : slots) {
+            fx.deleteSlots(1, &s.slot);
+            fx.deleteEffects(1, &s.effect);
+        }
+        for (auto& [clip, b] : buffers) alDeleteBuffers(1, &b.buffer);
+        alGetError();
+        alcMakeContextCurrent(nullptr);
+        g_currentContext = nullptr;
+        alcDestroyContext(context);
+    }
+    if (device) alcCloseDevice(device);
+    voices.clear();
+    slots.clear();
+    buffers.clear();
+    context = nullptr;
+    device = nullptr;
+    efx = false;
+    devicePause = nullptr;
+    deviceResume = nullptr;
+    outputPaused = false;
+}
+
+ALuint AudioDevice::Impl::bufferFor(const AudioClipPtr& clip) {
+    auto it = buffers.find(clip.get());
+    if (it != buffers.end()) {
+        if (it->second.clip.lock() == clip) return it->second.buffer;
+        // A new clip at the address of one that is gone.
+        alDeleteBuffers(1, &it->second.buffer);
+        buffers.erase(it);
+    }
+    Buffer b;
+    b.clip = clip;
+    alGenBuffers(1, &b.buffer);
+    const auto& pcm = clip->samples();
+    alBufferData(b.buffer, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                 pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
+                 clip->frequency());
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &b.buffer);
+        alGetError();
+        return 0;
+    }
+    buffers.emplace(clip.get(), b);
+    return b.buffer;
+}
+
+ALuint AudioDevice::Impl::slotFor(int key) {
+    if (auto it = slots.find(key); it != slots.end()) return it->second.slot;
+    Slot s;
+    fx.genSlots(1, &s.slot);
+    fx.genEffects(1, &s.effect);
+    if (alGetError() != AL_NO_ERROR) return AL_EFFECTSLOT_NULL;
+    fx.effecti(s.effect, AL_EFFECT_TYPE, AL_EFFECT_DISTORTION);
+    fx.effectf(s.effect, AL_DISTORTION_EDGE,
+               audio::efxEdgeForDistortionLevel(static_cast<float>(key) / 100.0f));
+    fx.effectf(s.effect, AL_DISTORTION_GAIN, 1.0f);
+    // Wide open tone controls: the effect should distort, not colour.
+    fx.effectf(s.effect, AL_DISTORTION_LOWPASS_CUTOFF, AL_DISTORTION_MAX_LOWPASS_CUTOFF);
+    fx.effectf(s.effect, AL_DISTORTION_EQCENTER, 3600.0f);
+    fx.effectf(s.effect, AL_DISTORTION_EQBANDWIDTH, AL_DISTORTION_MAX_EQBANDWIDTH);
+    fx.sloti(s.slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(s.effect));
+    fx.slotf(s.slot, AL_EFFECTSLOT_GAIN, 1.0f);
+    alGetError();
+    slots.emplace(key, s);
+    return s.slot;
+}
+
+void AudioDevice::Impl::apply(Voice& v, const VoiceParams& p) {
+    if (v.applied && v.params == p) return;
+    const VoiceParams old = v.params;
+    const bool first = !v.applied;
+    v.params = p;
+    v.applied = true;
+    if (first || old.gain != p.gain) alSourcef(v.source, AL_GAIN, std::max(0.0f, p.gain));
+    if (first || old.pitch != p.pitch)
+        alSourcef(v.source, AL_PITCH, std::max(0.001f, audio::clampPitch(p.pitch)));
+    if (first || old.loop != p.loop) alSourcei(v.source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+    if (first || old.spatialize != p.spatialize || old.direction != p.direction) {
+        // A relative source at the listener has no direction: heard alike in every channel.
+        Vec3 d = p.spatialize ? p.direction : Vec3(0.0f);
+        alSource3f(v.source, AL_POSITION, d.x, d.y, d.z);
+    }
+    if (efx) {
+        const int key = p.distortion > 0.0f ? std::max(1, distortionKey(p.distortion)) : 0;
+        if (first || old.gainHf != p.gainHf || (old.distortion > 0.0f) != (key > 0)) {
+            const float hf = std::clamp(p.gainHf, 0.0f, 1.0f);
+            // With distortion the clean path is closed: only the distorted signal is heard.
+            fx.filterf(v.directFilter, AL_LOWPASS_GAIN, key > 0 ? 0.0f : 1.0f);
+            fx.filterf(v.directFilter, AL_LOWPASS_GAINHF, hf);
+            alSourcei(v.source, AL_DIRECT_FILTER, static_cast<ALint>(v.directFilter));
+            fx.filterf(v.sendFilter, AL_LOWPASS_GAIN, 1.0f);
+            fx.filterf(v.sendFilter, AL_LOWPASS_GAINHF, hf);
+            v.slotKey = -1;  // re-attach the send with the new filter values
+        }
+        if (key != v.slotKey) {
+            if (key > 0)
+                alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slotFor(key)),
+                           0, static_cast<ALint>(v.sendFilter));
+            else
+                alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0,
+                           AL_FILTER_NULL);
+            v.slotKey = key;
+        }
+    }
+    alGetError();
+}
+
+// ---- AudioDevice --------------------------------------------------------------------------
+
+AudioDevice::AudioDevice() : impl_(std::make_unique<Impl>()) {}
+AudioDevice::~AudioDevice() { close(); }
+
+void AudioDevice::open(const AudioOptions& options) {
+    close();
+    impl_->silentVoices = std::clamp(options.voices, 1, 255);
+    if (options.noSound) {
+        impl_->goSilent("--nosound was given");
+        return;
+    }
+    std::string why;
+    if (!impl_->openOpenAl(options, why)) impl_->goSilent(why);
+}
+
+void AudioDevice::close() {
+    impl_->release();
+    impl_->output = AudioOutput::Silent;
+    impl_->description = "closed";
+}
+
+AudioOutput AudioDevice::output() const { return impl_->output; }
+const std::string& AudioDevice::description() const { return impl_->description; }
+int AudioDevice::voiceCount() const {
+    return impl_->live() ? static_cast<int>(impl_->voices.size()) : impl_->silentVoices;
+}
+bool AudioDevice::hasEfx() const { return impl_->efx; }
+int AudioDevice::bufferCount() const { return static_cast<int>(impl_->buffers.size()); }
+int AudioDevice::effectSlotCount() const { return static_cast<int>(impl_->slots.size()); }
+
+void AudioDevice::endFrame() {
+    if (!impl_->live()) return;
+    impl_->bind();
+    auto& buffers = impl_->buffers;
+    for (auto it = buffers.begin(); it != buffers.end();) {
+        if (it->second.clip.expired()) {
+            // No play holds the clip, so no voice has the buffer attached.
+            alDeleteBuffers(1, &it->second.buffer);
+            it = buffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    alGetError();
+}
+
+void AudioDevice::setListenerGain(float gain) {
+    if (!impl_->live()) return;
+    impl_->bind();
+    alListenerf(AL_GAIN, std::isfinite(gain) ? std::max(0.0f, gain) : 1.0f);
+}
+
+void AudioDevice::setVoice(int voice, const VoiceParams& params) {
+    if (Impl::Voice* v = impl_->voice(voice)) impl_->apply(*v, params);
+}
+
+void AudioDevice::startVoice(int voice, const AudioClipPtr& clip, double offset,
+                             const VoiceParams& params) {
+    Impl::Voice* v = impl_->voice(voice);
+    if (!v || !clip) return;
+    alSourceStop(v->source);
+    ALuint buffer = impl_->bufferFor(clip);
+    alSourcei(v->source, AL_BUFFER, static_cast<ALint>(buffer));
+    impl_->apply(*v, params);
+    if (buffer == 0) return;
+    alSourcef(v->source, AL_SEC_OFFSET,
+              static_cast<ALfloat>(std::clamp(offset, 0.0, static_cast<double>(clip->length()))));
+    alSourcePlay(v->source);
+    v->paused = false;
+    alGetError();
+}
+
+void AudioDevice::seekVoice(int voice, double offset) {
+    Impl::Voice* v = impl_->voice(voice);
+    if (!v) return;
+    ALint state = AL_STOPPED;
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    const auto off = static_cast<ALfloat>(std::max(0.0, offset));
+    if (state == AL_PLAYING || state == AL_PAUSED) {
+        alSourcef(v->source, AL_SEC_OFFSET, off);
+    } else {
+        // An ended voice is started again from the new place.
+        alSourceRewind(v->source);
+        alSourcef(v->source, AL_SEC_OFFSET, off);
+        alSourcePlay(v->source);
+        if (v->paused) alSourcePause(v->source);
+    }
+    alGetError();
+}
+
+void AudioDevice::pauseVoice(int voice, bool paused) {
+    Impl::Voice* v = impl_->voice(voice);
+    if (!v || v->paused == paused) return;
+    v->paused = paused;
+    ALint state = AL_STOPPED;
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    if (paused && state == AL_PLAYING) alSourcePause(v->source);
+    if (!paused && state == AL_PAUSED) alSourcePlay(v->source);
+    alGetError();
+}
+
+void AudioDevice::stopVoice(int voice) {
+    Impl::Voice* v = impl_->voice(voice);
+    if (!v) return;
+    alSourceStop(v->source);
+    alSourcei(v->source, AL_BUFFER, 0);
+    v->paused = false;
+    alGetError();
+}
+
+void AudioDevice::pauseOutput(bool paused) {
+    if (!impl_->live() || impl_->outputPaused == paused) return;
+    impl_->outputPaused = paused;
+    if (paused && impl_->devicePause) impl_->devicePause(impl_->device);
+    if (!paused && impl_->deviceResume) impl_->deviceResume(impl_->device);
+}
+
+}  // namespace sky

@@ -1,0 +1,199 @@
+#include "platform/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioDistortionFilter.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioLowPassFilter.h"
+#include "platform/audio/AudioMath.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+
+namespace sky {
+
+namespace {
+
+/// The filters on an object that are switched on, folded into one setting each.
+void addFilters(const GameObject& object, float& gainHf, float& distortion) {
+    if (auto* lp = object.getComponent<AudioLowPassFilter>(); lp && lp->isActiveAndEnabled())
+        gainHf *= lp->efxGainHf();
+    if (auto* d = object.getComponent<AudioDistortionFilter>(); d && d->isActiveAndEnabled())
+        distortion = audio::combineDistortionLevels(distortion, d->distortionLevel());
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem(const AudioOptions& options) {
+    device_.open(options);
+    voiceBusy_.assign(static_cast<std::size_t>(device_.voiceCount()), 0);
+}
+
+AudioSystem::~AudioSystem() {
+    for (AudioSource* s : sources_) {
+        for (AudioSource::Play& p : s->plays_) p.voice = -1;
+        s->system_ = nullptr;
+    }
+}
+
+void AudioSystem::sourceAdded(AudioSource& source) {
+    if (source.system_ == this) return;
+    source.system_ = this;
+    sources_.push_back(&source);
+}
+
+void AudioSystem::sourceGone(AudioSource& source) {
+    for (AudioSource::Play& p : source.plays_) source.releaseVoice(p);
+    std::erase(sources_, &source);
+    source.system_ = nullptr;
+}
+
+void AudioSystem::releaseVoice(int voice) {
+    if (voice < 0 || voice >= static_cast<int>(voiceBusy_.size())) return;
+    device_.stopVoice(voice);
+    voiceBusy_[static_cast<std::size_t>(voice)] = 0;
+}
+
+void AudioSystem::listenerEnabled(AudioListener& listener) {
+    std::erase(listeners_, &listener);
+    listeners_.push_back(&listener);
+}
+
+void AudioSystem::listenerDisabled(AudioListener& listener) {
+    std::erase(listeners_, &listener);
+    if (heard_ == &listener) heard_ = nullptr;
+}
+
+AudioListener* AudioSystem::chooseListener(const Engine& engine) const {
+    if (listeners_.empty()) return nullptr;
+    if (Camera* cam = Camera::current(engine)) {
+        for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
+            if (&(*it)->gameObject() == &cam->gameObject()) return *it;
+    }
+    return listeners_.back();
+}
+
+AudioSystem::ListenerState AudioSystem::listenerState(float dt) {
+    ListenerState s;
+    if (!heard_) {
+        hasLastListener_ = false;
+        return s;
+    }
+    const Transform& t = heard_->transform();
+    s.position = t.position();
+    s.rotation = t.rotation();
+    if (hasLastListener_ && dt > 0.0f) s.velocity = (s.position - lastListenerPosition_) / dt;
+    lastListenerPosition_ = s.position;
+    hasLastListener_ = true;
+    addFilters(heard_->gameObject(), s.gainHf, s.distortion);
+    return s;
+}
+
+void AudioSystem::update(Engine& engine) {
+    const double now = engine.time().realtimeSinceStartup;
+    const float dt = lastUpdate_ < 0.0 ? 0.0f : static_cast<float>(now - lastUpdate_);
+    lastUpdate_ = now;
+
+    AudioListener* chosen = chooseListener(engine);
+    if (chosen != heard_) hasLastListener_ = false;  // no Doppler jump on a camera switch
+    heard_ = chosen;
+    const ListenerState L = listenerState(dt);
+    const Quat toListener = glm::inverse(L.rotation);
+    device_.setListenerGain(AudioListener::volume());
+
+    // Every play under way, with what it sounds like to the listener.
+    candidates_.clear();
+    active_ = 0;
+    for (AudioSource* s : sources_) {
+        s->advance();
+        const Vec3 pos = s->transform().position();
+        Vec3 velocity(0.0f);
+        if (s->hasLastPosition_ && dt > 0.0f) velocity = (pos - s->lastPosition_) / dt;
+        s->lastPosition_ = pos;
+        s->hasLastPosition_ = true;
+        s->dopplerPitch_ = audio::dopplerFactor(L.position - pos, velocity, L.velocity,
+                                                s->dopplerLevel_ * s->spatialBlend_);
+        if (s->plays_.empty()) continue;
+        const float distance = glm::length(pos - L.position);
+        const float roll =
+            audio::blendedRollOff(distance, s->minDistance_, s->maxDistance_, s->spatialBlend_);
+        for (std::size_t i = 0; i < s->plays_.size(); ++i) {
+            const AudioSource::Play& p = s->plays_[i];
+            float heard = s->mute_ ? 0.0f : s->volume_ * p.volumeScale * roll;
+            candidates_.push_back({s, static_cast<int>(i), heard, distance});
+        }
+    }
+    active_ = static_cast<int>(candidates_.size());
+
+    // The loudest keep or get a voice; ties go to the nearer, then to the one started first.
+    const std::size_t voices = voiceBusy_.size();
+    if (candidates_.size() > voices) {
+        std::nth_element(candidates_.begin(), candidates_.begin() + static_cast<long>(voices),
+                         candidates_.end(), [](const Candidate& a, const Candidate& b) {
+                             if (a.priority != b.priority) return a.priority > b.priority;
+                             if (a.distance != b.distance) return a.distance < b.distance;
+                             return a.source->plays_[static_cast<std::size_t>(a.play)].serial <
+                                    b.source->plays_[static_cast<std::size_t>(b.play)].serial;
+                         });
+        for (std::size_t i = voices; i < candidates_.size(); ++i) {
+            Candidate& c = candidates_[i];
+            c.source->releaseVoice(c.source->plays_[static_cast<std::size_t>(c.play)]);
+        }
+        candidates_.resize(voices);
+    }
+
+    std::size_t freeSearch = 0;
+    audible_ = 0;
+    for (const Candidate& c : candidates_) {
+        AudioSource& s = *c.source;
+        AudioSource::Play& p = s.plays_[static_cast<std::size_t>(c.play)];
+
+        VoiceParams vp;
+        vp.gain = c.priority;
+        vp.pitch = audio::clampPitch(s.pitch_ * s.dopplerPitch_);
+        vp.loop = s.loop_ && !p.oneShot;
+        const Vec3 local = toListener * (s.transform().position() - L.position);
+        const float len = glm::length(local);
+        if (s.spatialBlend_ > 0.0f && len > 1e-4f) {
+            Vec3 dir = local / len;
+            if (s.spatialBlend_ < 1.0f) {
+                // Part-positional sounds are drawn towards the front, where 2D ones sit.
+                dir = glm::mix(kWorldForward, dir, s.spatialBlend_);
+                const float l = glm::length(dir);
+                dir = l > 1e-4f ? dir / l : kWorldForward;
+            }
+            vp.direction = audio::toOpenAl(dir);
+            vp.spatialize = true;
+        }
+        vp.gainHf = L.gainHf;
+        vp.distortion = L.distortion;
+        addFilters(s.gameObject(), vp.gainHf, vp.distortion);
+
+        if (p.voice < 0) {
+            while (freeSearch < voices && voiceBusy_[freeSearch]) ++freeSearch;
+            if (freeSearch >= voices) continue;  // cannot happen: losers were released above
+            p.voice = static_cast<int>(freeSearch);
+            voiceBusy_[freeSearch] = 1;
+            device_.startVoice(p.voice, p.clip, p.position, vp);
+            p.seek = false;
+            p.voicePaused = false;
+        } else {
+            device_.setVoice(p.voice, vp);
+            if (p.seek) {
+                device_.seekVoice(p.voice, p.position);
+                p.seek = false;
+            }
+        }
+        if (p.voicePaused != s.paused_) {
+            device_.pauseVoice(p.voice, s.paused_);
+            p.voicePaused = s.paused_;
+        }
+        ++audible_;
+    }
+    device_.endFrame();
+}
+
+}  // namespace sky
