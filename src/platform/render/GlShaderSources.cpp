@@ -78,12 +78,14 @@ uniform vec4 uFog;  // start, end, on (0/1), unused
 uniform vec3 uFogColor;
 
 // Tangent frame from screen-space derivatives: normal maps work on any mesh, no tangents
-// needed in the vertex data.
+// needed in the vertex data. Our view space is left-handed, so cross(dFdx(p), dFdy(p)) points
+// away from the viewer, against a visible face's normal: the derivatives are taken with y
+// reversed to keep the frame the right way round.
 vec3 perturbNormal(vec3 n, vec3 p, vec2 uv) {
     vec3 dp1 = dFdx(p);
-    vec3 dp2 = dFdy(p);
+    vec3 dp2 = -dFdy(p);
     vec2 duv1 = dFdx(uv);
-    vec2 duv2 = dFdy(uv);
+    vec2 duv2 = -dFdy(uv);
     vec3 dp2perp = cross(dp2, n);
     vec3 dp1perp = cross(n, dp1);
     vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;

@@ -13,6 +13,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Draw2D.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/Primitives.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -322,6 +324,43 @@ TEST_P(GlRendererTest, GeneratedTexturesAndMaterialListsReachTheScreen) {
     tex->apply();
     Rgb white = sample(Vec3(0.75f, -0.25f, 2));
     EXPECT_GT(white.r + white.g + white.b, 750) << white;
+}
+
+TEST_P(GlRendererTest, NormalMapsTiltTheSurfaceByTheirFactor) {
+    GameObject& cam = engine_->createObject("cam");
+    cam.transform().setPosition(Vec3(0, 0, -3));
+    page_.camera = &cam.addComponent<Camera>();
+    GameObject& sun = engine_->createObject("sun");
+    sun.transform().setRotation(LookRotation(Vec3(0.7f, 0, 0.7f)));  // from the left
+    sun.addComponent<Light>().type = LightType::Directional;
+    // Every texel's normal leans towards -u (left, towards the sun).
+    auto bumps = std::make_shared<Texture>(4, 4, Color(0.25f, 0.5f, 0.933f, 1));
+    auto quad = [&](float x, std::shared_ptr<Texture> map, float factor) {
+        GameObject& o = engine_->createObject("quad");
+        o.transform().setPosition(Vec3(x, 0, 0));
+        o.addComponent<MeshFilter>(CreateQuadMesh(Vec2(0.9f)));
+        auto m = std::make_shared<Material>();
+        m->setColor(Color(0.5f, 0.5f, 0.5f, 1));
+        m->setFloat("_Glossiness", 0.0f);
+        if (map) m->setTexture("_NormalMap", std::move(map));
+        m->setFloat("_NormFactor", factor);
+        o.addComponent<MeshRenderer>().setSharedMaterial(m);
+    };
+    quad(-1, nullptr, 1);
+    quad(0, bumps, 1);
+    quad(1, bumps, 0);
+    test::runFrames(*engine_, 1);
+    Image img = renderer_->readPixels();
+    Rgb flat = at(img, Vec3(-1, 0, 0)), tilted = at(img, Vec3(0, 0, 0)),
+        off = at(img, Vec3(1, 0, 0));
+    EXPECT_GT(tilted.luma(), flat.luma() + 20) << "turned to the sun: " << tilted << " vs " << flat;
+    EXPECT_NEAR(off.luma(), flat.luma(), 3) << "a factor of 0 leaves the surface flat";
+    // Leaning away from the sun darkens instead.
+    bumps->fill(Color(0.75f, 0.5f, 0.933f, 1));
+    bumps->apply();
+    test::runFrames(*engine_, 1);
+    Rgb away = at(renderer_->readPixels(), Vec3(0, 0, 0));
+    EXPECT_LT(away.luma(), flat.luma() - 20) << away << " vs " << flat;
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(false, true),
