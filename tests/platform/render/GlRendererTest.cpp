@@ -363,6 +363,46 @@ TEST_P(GlRendererTest, NormalMapsTiltTheSurfaceByTheirFactor) {
     EXPECT_LT(away.luma(), flat.luma() - 20) << away << " vs " << flat;
 }
 
+TEST_P(GlRendererTest, GlossinessAndMetallicShapeTheHighlight) {
+    GameObject& cam = engine_->createObject("cam");
+    cam.transform().setPosition(Vec3(0, 0, -4));
+    page_.camera = &cam.addComponent<Camera>();
+    GameObject& sun = engine_->createObject("sun");
+    sun.transform().setRotation(LookRotation(Vec3(0, 0, 1)));  // from behind the camera
+    sun.addComponent<Light>().type = LightType::Directional;
+    auto quad = [&](float x, float gloss, float metal) {
+        GameObject& o = engine_->createObject("quad");
+        o.transform().setPosition(Vec3(x, 0, 0));
+        o.addComponent<MeshFilter>(CreateQuadMesh(Vec2(0.9f)));
+        auto m = std::make_shared<Material>();
+        m->setColor(Color(0.8f, 0.1f, 0.1f, 1));
+        m->setFloat("_Glossiness", gloss);
+        m->setFloat("_Metallic", metal);
+        o.addComponent<MeshRenderer>().setSharedMaterial(m);
+    };
+    quad(-1, 0.0f, 0.0f);
+    quad(0, 0.9f, 0.0f);
+    quad(1, 0.9f, 1.0f);
+    test::runFrames(*engine_, 1);
+    Image img = renderer_->readPixels();
+    // The highlight sits where a quad mirrors the sun into the camera: compare each quad's
+    // brightest spot.
+    auto brightest = [&](float x) {
+        Vec2 c = screen(Vec3(x, 0, 0));
+        Rgb best;
+        for (int dy = -40; dy <= 40; dy += 2)
+            for (int dx = -40; dx <= 40; dx += 2) {
+                Rgb p = meanAround(img, c + Vec2(dx, dy));
+                if (p.luma() > best.luma()) best = p;
+            }
+        return best;
+    };
+    Rgb matte = brightest(-1), glossy = brightest(0), metal = brightest(1);
+    EXPECT_GT(glossy.luma(), matte.luma() + 30) << glossy << " vs " << matte;
+    EXPECT_GT(glossy.g, matte.g + 30) << "a plastic highlight is white: " << glossy;
+    EXPECT_GT(metal.r, metal.g + 100) << "a metal's highlight takes its colour: " << metal;
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "GLES" : "DesktopGL"; });
 
