@@ -48,6 +48,14 @@ Color Graphic::tint() const {
 }
 
 const std::vector<Vertex2D>& Graphic::mesh() {
+    std::vector<MeshEffect*> effects;
+    for (const auto& c : gameObject().components())
+        if (auto* effect = dynamic_cast<MeshEffect*>(c.get()); effect && c->isActiveAndEnabled())
+            effects.push_back(effect);
+    return mesh(effects);
+}
+
+const std::vector<Vertex2D>& Graphic::mesh(const std::vector<MeshEffect*>& effects) {
     const UiRect& r = rectTransform().rect();
     if (dirty_ || contentChanged() || !(r == builtRect_) || color != builtColor_) {
         base_.clear();
@@ -55,16 +63,24 @@ const std::vector<Vertex2D>& Graphic::mesh() {
         builtRect_ = r;
         builtColor_ = color;
         dirty_ = false;
+        finalValid_ = false;
     }
-    bool anyEffect = false;
-    for (const auto& c : gameObject().components()) {
-        auto* effect = dynamic_cast<MeshEffect*>(c.get());
-        if (!effect || !c->isActiveAndEnabled()) continue;
-        if (!anyEffect) final_ = base_;
-        anyEffect = true;
-        effect->modifyMesh(final_);
+    if (effects.empty()) return base_;
+    // The reshaped mesh stands while the base and every effect's settings stay the same.
+    bool same = finalValid_ && builtEffects_.size() == effects.size();
+    for (std::size_t i = 0; same && i < effects.size(); ++i)
+        same = builtEffects_[i].first == effects[i] &&
+               builtEffects_[i].second == effects[i]->effectKey();
+    if (!same) {
+        final_ = base_;
+        builtEffects_.clear();
+        for (MeshEffect* e : effects) {
+            e->modifyMesh(final_);
+            builtEffects_.emplace_back(e, e->effectKey());
+        }
+        finalValid_ = true;
     }
-    return anyEffect ? final_ : base_;
+    return final_;
 }
 
 }  // namespace sky

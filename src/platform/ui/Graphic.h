@@ -3,6 +3,7 @@
 // local space (rebuilt only when what it shows changes) and takes touches when it is a
 // raycast target. What is drawn is the mesh, then any mesh effects on the same object
 // (outline), coloured by the widget tint and the alpha of the panel groups above.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -19,6 +20,9 @@ struct MeshEffect {
     virtual ~MeshEffect() = default;
     /// `vertices` are triangles in the graphic's local space.
     virtual void modifyMesh(std::vector<Vertex2D>& vertices) = 0;
+    /// Changes whenever a setting that shapes the result changes, so graphics can keep the
+    /// reshaped mesh from frame to frame.
+    virtual std::uint64_t effectKey() const = 0;
 };
 
 class Graphic : public Component {
@@ -38,6 +42,8 @@ public:
 
     /// The mesh in local space with the effects applied. Rebuilt when needed.
     const std::vector<Vertex2D>& mesh();
+    /// The same with the effects already found (active and enabled, in component order).
+    const std::vector<Vertex2D>& mesh(const std::vector<MeshEffect*>& effects);
     /// Forces a rebuild at the next draw.
     void setVerticesDirty() { dirty_ = true; }
 
@@ -55,6 +61,8 @@ private:
     mutable RectTransform* rect_ = nullptr;
     std::vector<Vertex2D> base_;
     std::vector<Vertex2D> final_;
+    std::vector<std::pair<const MeshEffect*, std::uint64_t>> builtEffects_;
+    bool finalValid_ = false;
     UiRect builtRect_;
     Color builtColor_{-1.0f};
     bool dirty_ = true;

@@ -1,6 +1,19 @@
 #include "platform/ui/Outline.h"
 
+#include <cstring>
+
 namespace sky {
+
+std::uint64_t Outline::effectKey() const {
+    // FNV-1a over the settings' bytes: any change of colour, distance or flag shows.
+    float values[7] = {effectColor.r, effectColor.g, effectColor.b, effectColor.a,
+                       effectDistance.x, effectDistance.y, useGraphicAlpha ? 1.0f : 0.0f};
+    unsigned char bytes[sizeof values];
+    std::memcpy(bytes, values, sizeof values);
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
 
 void Outline::modifyMesh(std::vector<Vertex2D>& vertices) {
     const std::size_t n = vertices.size();

@@ -14,6 +14,7 @@ public:
     bool useGraphicAlpha = true;
 
     void modifyMesh(std::vector<Vertex2D>& vertices) override;
+    std::uint64_t effectKey() const override;
 
     template <class V>
     void fields(V& v) {

@@ -5,4 +5,5 @@ skyway_test(ui_tests
   tests/platform/ui/UiAnimatorTest.cpp
   tests/platform/ui/UiScrollViewTest.cpp
   tests/platform/ui/UiGalleryTest.cpp
+  tests/platform/ui/UiBatchTest.cpp
 )

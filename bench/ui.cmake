@@ -1,0 +1,1 @@
+skyway_bench(bench_ui bench/ui/UiBench.cpp)
