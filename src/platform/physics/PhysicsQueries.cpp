@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsRay.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -37,7 +38,10 @@ struct AllHits : btCollisionWorld::RayResultCallback {
     };
     std::vector<Hit> hits;
     bool triggers;
-    explicit AllHits(bool t) : triggers(t) {}
+    btVector3 from, to;
+    AllHits(bool t, const btVector3& f, const btVector3& e) : triggers(t), from(f), to(e) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -51,7 +55,11 @@ struct AllHits : btCollisionWorld::RayResultCallback {
         btVector3 n = normalInWorldSpace
                           ? r.m_hitNormalLocal
                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hits.push_back({r.m_collisionObject, child, r.m_hitFraction, n.normalized()});
+        btScalar fraction = r.m_hitFraction;
+        btTransform world;
+        const btCollisionShape* shape = phys::hitShape(r.m_collisionObject, child, world);
+        phys::exactRayHit(shape, world, from, to, fraction, n);
+        hits.push_back({r.m_collisionObject, child, fraction, n.normalized()});
         m_collisionObject = r.m_collisionObject;
         return m_closestHitFraction;  // keep looking
     }
@@ -68,7 +76,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
     const float length = std::min(maxDistance, kLongestRay);
     const Vec3 dir = glm::normalize(direction);
     const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
-    AllHits cb(includeTriggers);
+    AllHits cb(includeTriggers, from, to);
     world_->rayTest(from, to, cb);
     for (const AllHits::Hit& h : cb.hits) {
         Collider* c = colliderOf(h.object, h.child);

@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsRay.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -24,17 +25,32 @@ struct SuspensionRay : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* self;
     int child = -1;
     SuspensionRay(const btVector3& from, const btVector3& to, const btCollisionObject* s)
-        : ClosestRayResultCallback(from, to), self(s) {}
+        : ClosestRayResultCallback(from, to), self(s) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == self || !o->hasContactResponse()) return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        child = (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
-                    ? r.m_localShapeInfo->m_triangleIndex
-                    : -1;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+        const int part = (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
+                             ? r.m_localShapeInfo->m_triangleIndex
+                             : -1;
+        btTransform world;
+        const btCollisionShape* shape = phys::hitShape(r.m_collisionObject, part, world);
+        btVector3 normal = normalInWorld ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal;
+        btScalar fraction = r.m_hitFraction;
+        phys::exactRayHit(shape, world, m_rayFromWorld, m_rayToWorld, fraction, normal);
+        if (fraction > m_closestHitFraction) return m_closestHitFraction;
+        child = part;
+        m_closestHitFraction = fraction;
+        m_collisionObject = r.m_collisionObject;
+        m_hitNormalWorld = normal;
+        m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
+        return fraction;
     }
 };
 
@@ -99,6 +115,8 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
     const int steps = speed < body.substepSpeedThreshold() ? body.substepsBelow() : body.substepsAbove();
     const float h = dt / static_cast<float>(steps);
     btDiscreteDynamicsWorld& bw = world.bulletWorld();
+    int wheelCount = 0;
+    for (WheelCollider* w : body.wheels_) wheelCount += w->isActiveAndEnabled() ? 1 : 0;
 
     for (WheelCollider* w : body.wheels_) {
         if (!w->isActiveAndEnabled()) continue;
@@ -200,12 +218,21 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
         // Near standstill the curves cannot hold a parked car (the slip they need is a creep);
         // there the tyre gives the force that stops the patch this step, up to its grip.
         const Vec3 gTangent = g - normal * glm::dot(g, normal);
+        // How much a force at the patch changes the patch's speed, counting the turn it gives
+        // the body; the wheels push together, so each gets its share of the body.
+        const btVector3 rel = toBt(point) - rb->getCenterOfMassPosition();
+        const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
+        auto patchMass = [&](const Vec3& d) {
+            const btVector3 c = rel.cross(toBt(d));
+            const float k = rb->getInvMass() + c.dot(invI * c);
+            return k > 0.0f ? 1.0f / (k * static_cast<float>(wheelCount)) : 0.0f;
+        };
         const float slow = std::clamp(std::hypot(vLong, vLat) / kSlipSpeedFloor, 0.0f, 1.0f);
-        const float stopY = -sprung * (vLat / dt + glm::dot(gTangent, side));
+        const float stopY = -patchMass(side) * vLat / dt - sprung * glm::dot(gTangent, side);
         const float availY = fyLimit + (std::fabs(fyModel) - fyLimit) * slow;
         float fy = std::clamp(stopY, -availY, availY);
         if (held) {
-            const float stopX = -sprung * (vLong / dt + glm::dot(gTangent, fwd));
+            const float stopX = -patchMass(fwd) * vLong / dt - sprung * glm::dot(gTangent, fwd);
             float availX = fxLimit + (std::fabs(fx) - fxLimit) * slow;
             availX = std::min(availX, w->brakeTorque_ / r);
             fx = std::clamp(stopX, -availX, availX);
