@@ -1,0 +1,23 @@
+#pragma once
+// Gives a course built for physics a look: every solid static collider that has nothing
+// drawn on its object gets a mesh of its own shape (box, triangle mesh, terrain), painted
+// after its physics material, so what the car drives on is what the player sees and two
+// different grounds always look different.
+#include <string>
+
+#include "platform/core/MathUtil.h"
+#include "platform/physics/PhysicMaterial.h"
+
+namespace sky {
+
+class Engine;
+
+/// The paint of a ground: by the words in its physics material's name ("asphalt" or "road"
+/// dark grey, "grass" green, "gravel", "dirt" or "sand" tan, "ice" or "snow" white); other
+/// named materials get a colour of their own from their name; no material is concrete.
+Color SandboxGroundColor(const PhysicMaterialRef& material);
+
+/// Adds the meshes; returns how many colliders were given one.
+int AddSandboxCourseLook(Engine& engine);
+
+}  // namespace sky

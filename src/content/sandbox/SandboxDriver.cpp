@@ -1,0 +1,41 @@
+#include "content/sandbox/SandboxDriver.h"
+
+#include <cmath>
+
+#include "content/sandbox/SandboxPlainCar.h"
+#include "platform/core/Engine.h"
+#include "platform/core/MathUtil.h"
+#include "platform/input/Input.h"
+
+namespace sky {
+
+SandboxControls SandboxDriver::readDevices() const {
+    SandboxControls c;
+    const Input* in = engine().system<Input>();
+    if (!in) return c;
+    c.vertical = in->getAxis("Vertical");
+    c.horizontal = in->getAxis("Horizontal");
+    c.mouseX = in->getAxis("Mouse X");
+    c.mouseY = in->getAxis("Mouse Y");
+    c.scrollWheel = in->getAxis("Mouse ScrollWheel");
+    c.handbrake = in->getKey(KeyCode::Space) || in->getKey(KeyCode::JoystickButton0) ||
+                  in->getKey(KeyCode::JoystickButton10);
+    return c;
+}
+
+SandboxControls SandboxDriver::sanitized(SandboxControls c) {
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    c.vertical = Clamp(finite(c.vertical), -1.0f, 1.0f);
+    c.horizontal = Clamp(finite(c.horizontal), -1.0f, 1.0f);
+    c.mouseX = finite(c.mouseX);
+    c.mouseY = finite(c.mouseY);
+    c.scrollWheel = finite(c.scrollWheel);
+    return c;
+}
+
+void SandboxDriver::onUpdate() {
+    controls_ = sanitized(script ? script(engine().time().time) : readDevices());
+    if (SandboxPlainCar* c = car.get()) c->controls = controls_;
+}
+
+}  // namespace sky
