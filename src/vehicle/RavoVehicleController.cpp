@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
-#include "platform/physics/RigidBody.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
 #include "scene/RavoSceneController.h"
 
 namespace sky {
@@ -15,7 +16,7 @@ RavoVehicleController::RavoVehicleController() {
     registerRoutine("ChangeGears", [this](const Value& v) { return ChangeGears(v.asInt()); });
 }
 
-PhysicsWheel* RavoVehicleController::mainWheel(int i) const {
+WheelCollider* RavoVehicleController::mainWheel(int i) const {
     switch (i) {
         case 0: return _wheels.rightFrontWheel.wheelCollider.get();
         case 1: return _wheels.leftFrontWheel.wheelCollider.get();
@@ -57,7 +58,7 @@ void RavoVehicleController::sanitizeInputs() {
 void RavoVehicleController::onUpdate() {
     sanitizeInputs();
     if (_vehicleState == ControlState::isAI) automaticGears = true;
-    if (RigidBody* rb = body()) KMh = glm::length(rb->velocity()) * 3.6f;
+    if (Rigidbody* rb = body()) KMh = glm::length(rb->velocity()) * 3.6f;
     DiscoverAverageRpm();
 
     if (_vehicleState == ControlState::isNull && theEngineIsRunning)
@@ -103,7 +104,7 @@ void RavoVehicleController::onFixedUpdate() {
     }
     StabilizeMotorBrakeForce();
 
-    if (RigidBody* rb = body()) {
+    if (Rigidbody* rb = body()) {
         const float up = std::fabs(glm::dot(kWorldUp, rb->transform().up()));
         inclinationFactorForcesDown =
             Clamp(up, _vehiclePhysicStabilizers.downForceAngleFactor, 1.0f);
@@ -112,7 +113,7 @@ void RavoVehicleController::onFixedUpdate() {
     if (KMh > 0.1f) {
         if (!_groundFriction.grounds.empty())
             for (auto& w : wheelColliderList)
-                if (PhysicsWheel* p = w.get()) SetWheelCollidersFrictionFixedUpdate(*p);
+                if (WheelCollider* p = w.get()) SetWheelCollidersFrictionFixedUpdate(*p);
         StabilizeVehicleRollForces();
         StabilizeVehicleRotation();
         StabilizeAngularRotation();
@@ -124,7 +125,7 @@ void RavoVehicleController::onFixedUpdate() {
     ExtraGravityAndDownForce();
     if (_vehiclePhysicStabilizers.stabilizeTireSlips && (driven() || KMh > 0.1f))
         for (auto& w : wheelColliderList)
-            if (PhysicsWheel* p = w.get()) SetWheelForces(*p);
+            if (WheelCollider* p = w.get()) SetWheelForces(*p);
     if (!_damage.deformMesh.meshes.empty() && enableDamageOnStart) DeferredDeformation();
     CoastingDrag();
     if (driven()) AntiLockBodyForce();
@@ -152,7 +153,7 @@ void RavoVehicleController::CheckStuckVehicle() {
     if (!scene) return;
     bool wheelInAir = false;
     for (int i = 0; i < 4; ++i)
-        if (PhysicsWheel* w = mainWheel(i); w && !w->isGrounded()) wheelInAir = true;
+        if (WheelCollider* w = mainWheel(i); w && !w->isGrounded()) wheelInAir = true;
     scene->SetStuck(KMh < 1.0f && wheelInAir);
 }
 

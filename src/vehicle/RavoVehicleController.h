@@ -22,7 +22,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
-#include "platform/physics/PhysicsWheel.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Terrain.h"
+#include "platform/physics/WheelCollider.h"
 #include "vehicle/DrivingRecords.h"
 #include "vehicle/WheelRecords.h"
 #include "vehicle/presentation/CameraRecords.h"
@@ -35,7 +37,7 @@
 
 namespace sky {
 
-class RigidBody;
+class Rigidbody;
 class Terrain;
 class RavoSceneController;
 
@@ -150,13 +152,13 @@ public:
     std::vector<int> wheelEmitterSoundX, wheelBlockSoundX;
     std::vector<int> wheelEmitterSoundXSkid, wheelBlockSoundXSkid;
     bool forwardTempSKid = false, forwardHandBrakeSKid = false;
-    Ref<RigidBody> ravo_Rigidbody;
+    Ref<Rigidbody> ravo_Rigidbody;
     SceneRef engineSoundAUD, flashingSoundAUD, hornSoundAUD, beatsSoundAUD,
         beatsOnWheelSoundAUD, skiddingSoundAUD, windSoundAUD, airBrakeSoundAUD, sirenSoundAUD,
         handBrakeSoundAUD;
     std::vector<SceneRef> groundSoundsAUD, groundSoundsAUDSkid;
     bool handBrakeSoundWasPlayed = false;
-    std::vector<Ref<PhysicsWheel>> wheelColliderList;  ///< FR, FL, RR, RL, then the extras
+    std::vector<Ref<WheelCollider>> wheelColliderList;  ///< FR, FL, RR, RL, then the extras
     Vec2 tireSL{0.0f}, tireFO{0.0f};
     WheelHit tempWheelHit;
     float inclinationFactorForcesDown = 1;  ///< how upright the car is
@@ -251,7 +253,7 @@ public:
     // Start-up.
     void SetValues();
     void SetWheelCollidersOnStart();
-    void SetWheelColliderFrictionOnStart(PhysicsWheel& collider, bool useCustomFriction,
+    void SetWheelColliderFrictionOnStart(WheelCollider& collider, bool useCustomFriction,
                                          float extSlipFW, float extValFW, float asySlipFW,
                                          float asyValueFW, float extSlipSL, float extValSL,
                                          float asySlipSL, float asyValueSL);
@@ -260,12 +262,12 @@ public:
     void VehicleRPMFunction();
     void FuelManager();
     void AutomaticGears();
-    float VehicleTorque(PhysicsWheel& wheelCollider, float torqueInfluence);
+    float VehicleTorque(WheelCollider& wheelCollider, float torqueInfluence);
     void ApplyTorque();
     // Brakes and steering.
     void StabilizeMotorBrakeForce();
     void Brakes();
-    void ApplyBrakeInWheels(PhysicsWheel& wheelCollider, bool handBrake, float sumHandBrake,
+    void ApplyBrakeInWheels(WheelCollider& wheelCollider, bool handBrake, float sumHandBrake,
                             float sumFootBrake);
     void AntiLockBodyForce();
     void VehicleSteeringWheel();
@@ -275,12 +277,15 @@ public:
     int GetDominantTerrainTextureInWorldPosition(const Vec3& worldPosition);
     /// The texture weights under a point; empty when there are none (the "none" answer).
     std::vector<float> TerrainComposition(const Vec3& worldPosition, Terrain* myTerrain);
-    /// The ground match of a wheel contact against one ground entry.
-    template <class Entry>
-    bool GroundMatches(const WheelHit& hit, const Entry& entry);
-    void SetWheelCollidersFrictionFixedUpdate(PhysicsWheel& collider);
-    void SetWheelForces(PhysicsWheel& wheelCollider);
-    void TireSlips(PhysicsWheel& wheelCollider, const WheelHit& wheelHit);
+    /// The ground match of a wheel contact against one ground entry (any record with a
+    /// tag, a physics material and terrain texture indices).
+    bool groundMatches(const WheelHit& hit, const std::string& groundTag,
+                       const PhysicMaterialRef& material, const std::vector<int>& textureIndices);
+    /// The first entry of the grip list that the contact matches; null for none.
+    const GroundFrictionSubClass* matchingGround(const WheelHit& hit);
+    void SetWheelCollidersFrictionFixedUpdate(WheelCollider& collider);
+    void SetWheelForces(WheelCollider& wheelCollider);
+    void TireSlips(WheelCollider& wheelCollider, const WheelHit& wheelHit);
     Vec2 WheelLocalVelocity(const WheelHit& hit) const;
     Vec2 LocalSurfaceForce(const WheelHit& hit) const;
     void SetGeneralSuspensionHeight();
@@ -318,25 +323,30 @@ public:
                     Transform& holderTransform, const Vec3& contactPoint,
                     const Vec3& contactVelocity);
     void RestoreDamageMeshes();
+    void KeepOriginalDamageMeshes();
+    /// The repairs of the presentation records made while editing.
+    void ValidatePresentationRecords();
 
     // ---- helpers ------------------------------------------------------------------------
     bool driven() const {
         return _vehicleState == ControlState::isAI || _vehicleState == ControlState::isPlayer;
     }
     /// The four main wheels' physics wheels, in wheel order (null where missing).
-    PhysicsWheel* mainWheel(int i) const;
-    RigidBody* body() const { return ravo_Rigidbody.get(); }
+    WheelCollider* mainWheel(int i) const;
+    Rigidbody* body() const { return ravo_Rigidbody.get(); }
     /// The driver's five inputs made safe: non-numbers become 0, the pedal and the steering
     /// stay within -1 … 1.
     void sanitizeInputs();
 
+    WheelClass* wheelRecord(int index);
+    int wheelCount() const { return 4 + static_cast<int>(_wheels.extraWheels.size()); }
+
 private:
     void handSubstepsToWheels();
+    RavoSceneController* findOrCreateSceneController();
     bool allMainWheelsGrounded() const {
         return wheelFDIsGrounded && wheelFEIsGrounded && wheelTDIsGrounded && wheelTEIsGrounded;
     }
-    WheelClass* wheelRecord(int index);
-    int wheelCount() const { return 4 + static_cast<int>(_wheels.extraWheels.size()); }
 };
 
 }  // namespace sky

@@ -8,14 +8,12 @@
 #include "platform/core/MathUtil.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
+#include "vehicle/PhysicMaterialField.h"
 #include "vehicle/FieldHints.h"
 
 namespace sky {
 
-class PhysicsWheel;
-class PhysicMaterial;
-/// Physics materials are shared and compared by identity.
-using PhysicMaterialRef = std::shared_ptr<PhysicMaterial>;
+class WheelCollider;
 
 /// The forward (driving and braking) friction curve handed to a physics wheel at start.
 struct FrictionFWClass {
@@ -66,7 +64,7 @@ struct WheelClass {
     enum class WheelPosition : int { Right = 0, Left = 1 };
 
     Ref<Transform> wheelMesh;         ///< the visible wheel; must not hold a physics wheel
-    Ref<PhysicsWheel> wheelCollider;  ///< the wheel's physics wheel
+    Ref<WheelCollider> wheelCollider;  ///< the wheel's physics wheel
     bool wheelDrive = true;           ///< receives engine torque
     bool wheelHandBrake = true;       ///< receives the handbrake
     float torqueFactor = 1.0f;        ///< share of the engine torque

@@ -2,4 +2,10 @@ skyway_test(vehicle_unit_tests
   tests/vehicle/DrivingFormulasTest.cpp
   tests/vehicle/DrivingRecordsTest.cpp
   tests/vehicle/PresentationRecordsTest.cpp
+  tests/vehicle/DriveFilesTest.cpp
+)
+skyway_test(vehicle_drive_tests
+  tests/vehicle/CarRig.cpp
+  tests/vehicle/DrivetrainTest.cpp
+  tests/vehicle/BrakesSteeringTest.cpp
 )

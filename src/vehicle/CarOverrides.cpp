@@ -1,0 +1,61 @@
+#include "vehicle/CarOverrides.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "vehicle/RavoVehicleController.h"
+
+namespace sky {
+namespace {
+
+void readInto(RavoVehicleController& car, const Json& json, const std::string& name,
+              ReadContext& ctx) {
+    ctx.file = name;
+    // A car file changes settings; the car's links to its own wheels and scene objects are
+    // made by the scene and cannot be named from outside it.
+    ctx.resolveObject = nullptr;
+    readFields(json, car, ctx);
+}
+
+}  // namespace
+
+CarFileReport applyCarJson(RavoVehicleController& car, const Json& json,
+                           const std::string& name) {
+    CarFileReport report;
+    // First on a scratch car: only a file that reads cleanly touches the real one.
+    {
+        RavoVehicleController scratch;
+        ReadContext trial;
+        readInto(scratch, json, name, trial);
+        report.warnings = trial.warnings;
+        if (!trial.ok()) {
+            report.errors = trial.errors;
+            return report;
+        }
+    }
+    ReadContext ctx;
+    readInto(car, json, name, ctx);
+    report.ok = ctx.ok();
+    report.errors = ctx.errors;
+    return report;
+}
+
+CarFileReport applyCarFile(RavoVehicleController& car, const std::string& path) {
+    CarFileReport report;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report.errors.push_back(path + ": cannot open the car file");
+    } else {
+        std::ostringstream text;
+        text << in.rdbuf();
+        Json json = Json::parse(text.str(), nullptr, false);
+        if (json.is_discarded()) report.errors.push_back(path + ": not valid JSON");
+        else report = applyCarJson(car, json, path);
+    }
+    for (const auto& w : report.warnings) Log::warning(w);
+    for (const auto& e : report.errors) Log::error(e);
+    return report;
+}
+
+}  // namespace sky

@@ -1,0 +1,41 @@
+#include "CarRig.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace sky::test {
+
+CarRig::CarRig(DriveSceneOptions options) {
+    engine.addSystem<PhysicsWorld>();
+    std::vector<std::string> errors;
+    built = buildDriveScene(engine, options, &scene, &errors);
+    EXPECT_TRUE(built) << (errors.empty() ? std::string() : errors.front());
+    // Start-up, then let the car settle on its springs.
+    if (built) frames(50);
+}
+
+void CarRig::frames(int n) {
+    for (int i = 0; i < n; ++i) engine.runFrame(kStep);
+}
+
+void CarRig::setInputs(float vertical, float horizontal) {
+    car().verticalInput = vertical;
+    car().horizontalInput = horizontal;
+}
+
+void CarRig::drive(float vertical, float horizontal, float s) {
+    for (int i = 0; i < static_cast<int>(s / kStep + 0.5f); ++i) {
+        setInputs(vertical, horizontal);
+        engine.runFrame(kStep);
+    }
+}
+
+void CarRig::launch(float kmh) {
+    body().setVelocity(car().transform().forward() * (kmh / 3.6f));
+    // A few steps let the tyres pick the speed up before anything is measured.
+    drive(0.0f, 0.0f, 0.3f);
+    body().setVelocity(car().transform().forward() * (kmh / 3.6f));
+}
+
+}  // namespace sky::test

@@ -1,0 +1,124 @@
+// The designer-facing files of the car: drive timelines and car override files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/TestSupport.h"
+#include "vehicle/CarOverrides.h"
+#include "vehicle/DriveScript.h"
+#include "vehicle/RavoVehicleController.h"
+
+namespace sky {
+namespace {
+
+TEST(DriveScript, ReadsRowsKeysAndComments) {
+    std::string err;
+    auto s = DriveScript::parse(
+        "# time vertical horizontal handbrake keys\n"
+        "0 1 0 0\n"
+        "\n"
+        "2.5, -1, 0.25, 1, up down  # shift twice\n"
+        "4\t0\t-1\t0\tmode engine\r\n",
+        "drive.txt", &err);
+    ASSERT_TRUE(s) << err;
+    ASSERT_EQ(s->rows().size(), 3u);
+    const DriveRow& r = s->rows()[1];
+    EXPECT_DOUBLE_EQ(r.time, 2.5);
+    EXPECT_FLOAT_EQ(r.verticalInput, -1.0f);
+    EXPECT_FLOAT_EQ(r.horizontalInput, 0.25f);
+    EXPECT_TRUE(r.handbrake);
+    EXPECT_TRUE(r.gearUp && r.gearDown);
+    EXPECT_FALSE(r.toggleMode || r.engineKey);
+    EXPECT_TRUE(s->rows()[2].toggleMode && s->rows()[2].engineKey);
+
+    EXPECT_EQ(s->rowAt(-0.1), nullptr);
+    EXPECT_EQ(s->indexAt(0.0), 0);
+    EXPECT_EQ(s->indexAt(2.49), 0);
+    EXPECT_EQ(s->indexAt(2.5), 1);
+    EXPECT_EQ(s->indexAt(100), 2);
+    EXPECT_DOUBLE_EQ(s->endTime(), 4.0);
+}
+
+TEST(DriveScript, BadLinesAreNamedWithFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"0 1 0\n", "drive.txt:1: expected time, vertical, horizontal and handbrake"},
+        {"0 x 0 0\n", "drive.txt:1: expected a number for vertical, found \"x\""},
+        {"0 1 0 0\n1 2 0 0\n", "drive.txt:2: vertical 2 is outside -1"},
+        {"0 1 0 0\n0 1 0 0\n", "drive.txt:2: time 0 does not come after"},
+        {"-1 1 0 0\n", "drive.txt:1: time -1 is negative"},
+        {"0 0 nan 0\n", "drive.txt:1: expected a number for horizontal"},
+        {"0 0 0 inf\n", "drive.txt:1: expected a number for handbrake"},
+        {"0 0 0 0.5\n", "drive.txt:1: handbrake 0.5 is neither 0 nor 1"},
+        {"0 0 0 0 jump\n", "drive.txt:1: unknown key \"jump\""},
+        {"# only a comment\n", "drive.txt:1: no rows"},
+        {"", "drive.txt:0: no rows"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_FALSE(DriveScript::parse(c.text, "drive.txt", &err)) << c.text;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.text << " -> " << err;
+    }
+    std::string err;
+    EXPECT_FALSE(DriveScript::load("/nonexistent/drive.txt", &err));
+    EXPECT_NE(err.find("/nonexistent/drive.txt: cannot open"), std::string::npos) << err;
+}
+
+TEST(CarOverrides, ChangesOnlyTheFieldsPresentAndReportsUnknownOnes) {
+    RavoVehicleController car;
+    const Json j = Json::parse(R"({
+        "automaticGears": false,
+        "_vehicleTorque": {"maxVelocityKMh": 240, "turbo": 3},
+        "_brakes": {"ABS": false},
+        "_wheels": {"rightFrontWheel": {"torqueFactor": 0.5}},
+        "spoiler": true})");
+    const CarFileReport r = applyCarJson(car, j, "fast.json");
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_FALSE(car.automaticGears);
+    EXPECT_EQ(car._vehicleTorque.maxVelocityKMh, 240);
+    EXPECT_EQ(car._vehicleTorque.numberOfGears, 7);  // untouched
+    EXPECT_FALSE(car._brakes.ABS);
+    EXPECT_FLOAT_EQ(car._wheels.rightFrontWheel.torqueFactor, 0.5f);
+    EXPECT_TRUE(car._wheels.rightFrontWheel.wheelDrive);
+    ASSERT_EQ(r.warnings.size(), 2u);
+    EXPECT_NE(r.warnings[0].find("fast.json: /_vehicleTorque/turbo: unknown field"),
+              std::string::npos)
+        << r.warnings[0];
+    EXPECT_NE(r.warnings[1].find("fast.json: /spoiler: unknown field"), std::string::npos)
+        << r.warnings[1];
+}
+
+TEST(CarOverrides, AFileWithAnErrorChangesNothing) {
+    RavoVehicleController car;
+    const Json j = Json::parse(R"({
+        "_vehicleTorque": {"maxVelocityKMh": 240},
+        "_brakes": {"vehicleBrakingForce": "strong"}})");
+    const CarFileReport r = applyCarJson(car, j, "bad.json");
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].find("bad.json: /_brakes/vehicleBrakingForce: expected a number"),
+              std::string::npos)
+        << r.errors[0];
+    EXPECT_EQ(car._vehicleTorque.maxVelocityKMh, 200);
+
+    // Links to scene objects cannot be made from a car file.
+    const CarFileReport refs = applyCarJson(
+        car, Json::parse(R"({"_wheels": {"leftRearWheel": {"wheelCollider": "x"}}})"), "r.json");
+    EXPECT_FALSE(refs.ok);
+
+    const std::string dir = test::tempDir("car_overrides");
+    std::ofstream(dir + "/broken.json") << "{\"_brakes\": {";
+    const CarFileReport broken = applyCarFile(car, dir + "/broken.json");
+    EXPECT_FALSE(broken.ok);
+    ASSERT_FALSE(broken.errors.empty());
+    EXPECT_NE(broken.errors[0].find("broken.json: not valid JSON"), std::string::npos);
+    const CarFileReport missing = applyCarFile(car, dir + "/none.json");
+    ASSERT_FALSE(missing.errors.empty());
+    EXPECT_NE(missing.errors[0].find("none.json: cannot open"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sky
