@@ -91,9 +91,10 @@ void Selectable::onUpdate() {
 
 void Selectable::refreshState(bool instant) {
     const SelectionState s = currentState();
-    if (shownOnce_ && s == shown_ && !instant) return;
+    if (shownOnce_ && s == shown_ && !instant && colors == shownColors_) return;
     shownOnce_ = true;
     shown_ = s;
+    shownColors_ = colors;
     applyState(s, instant);
 }
 

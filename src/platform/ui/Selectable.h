@@ -22,6 +22,8 @@ struct ColorBlock {
     float colorMultiplier = 1.0f;  ///< scales the chosen colour (1..5 brightens)
     float fadeDuration = 0.1f;     ///< s of real time
 
+    bool operator==(const ColorBlock&) const = default;
+
     template <class V>
     void fields(V& v) {
         v("normalColor", normalColor);
@@ -93,6 +95,9 @@ private:
     bool interactable_ = true;
     SelectionState shown_ = SelectionState::Normal;
     bool shownOnce_ = false;
+    /// The colours the shown state was tinted with: screens recolour buttons by writing
+    /// `colors`, and the new colour must show without a change of state.
+    ColorBlock shownColors_;
 };
 
 }  // namespace sky

@@ -14,6 +14,7 @@ list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/ui/Slider.cpp
   src/platform/ui/Text.cpp
   src/platform/ui/UiBatcher.cpp
+  src/platform/ui/UiComponents.cpp
   src/platform/ui/UiGallery.cpp
   src/platform/ui/UiImage.cpp
   src/platform/ui/UiSystem.cpp

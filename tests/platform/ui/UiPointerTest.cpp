@@ -232,6 +232,15 @@ TEST(ButtonColours, StatesTintTheTargetGraphic) {
     EXPECT_NEAR(g->tint().r, 0.9f, 0.05f);
     test::runFrames(f.s.engine, 30);
     EXPECT_NEAR(g->tint().r, 1.5f, 1e-4f);
+
+    // A screen recolouring the block (a paint swatch) shows without any change of state.
+    ColorBlock swatch = f.top->colors;
+    swatch.normalColor = Color(0.2f, 0.4f, 0.6f, 1.0f);
+    swatch.colorMultiplier = 1.0f;
+    swatch.fadeDuration = 0.0f;
+    f.top->colors = swatch;
+    test::runFrames(f.s.engine, 1);
+    EXPECT_NEAR(g->tint().b, 0.6f, 1e-5f);
 }
 
 /// A slider 400 units long at the screen's centre, its handle 20 wide, 0..10.

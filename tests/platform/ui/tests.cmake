@@ -6,4 +6,5 @@ skyway_test(ui_tests
   tests/platform/ui/UiScrollViewTest.cpp
   tests/platform/ui/UiGalleryTest.cpp
   tests/platform/ui/UiBatchTest.cpp
+  tests/platform/ui/UiSceneFileTest.cpp
 )
