@@ -1,0 +1,37 @@
+# Generators for assets that are produced, not hand-made.
+
+# The sound clips: synthesised from seeded recipes into the build's assets/sounds, where
+# the game's sound library looks first.
+set(SKYWAY_SOUND_NAMES
+  engine_loop horn reverse_siren blinker_tick handbrake air_brake wheel_knock
+  collision_1 collision_2 collision_3 wind_loop tyre_squeal
+  asphalt_roll gravel_roll grass_roll asphalt_skid gravel_skid grass_skid
+  button_click applause carousel_roll menu_music level_music)
+set(SKYWAY_SOUNDS_DIR ${CMAKE_BINARY_DIR}/assets/sounds)
+
+add_executable(skyway_soundgen
+  tools/soundgen/SoundGen.cpp
+  tools/soundgen/Synth.cpp
+  tools/soundgen/VehicleSounds.cpp
+  tools/soundgen/UiSounds.cpp
+  tools/soundgen/Music.cpp
+  src/platform/audio/WavFile.cpp)
+target_include_directories(skyway_soundgen PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+skyway_warnings(skyway_soundgen)
+# The generator always runs optimised: under the sanitizers it would take the build minutes.
+target_compile_options(skyway_soundgen PRIVATE -O2)
+
+set(skyway_sound_files)
+foreach(sound ${SKYWAY_SOUND_NAMES})
+  list(APPEND skyway_sound_files ${SKYWAY_SOUNDS_DIR}/${sound}.wav)
+endforeach()
+add_custom_command(
+  OUTPUT ${skyway_sound_files}
+  COMMAND skyway_soundgen ${SKYWAY_SOUNDS_DIR}
+  DEPENDS skyway_soundgen
+  COMMENT "Synthesising the game's sounds"
+  VERBATIM)
+add_custom_target(skyway_sounds ALL DEPENDS ${skyway_sound_files})
+add_dependencies(skyway_platform skyway_sounds)
+set_property(SOURCE src/platform/audio/AudioClips.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS SKYWAY_SOUNDS_DIR="${SKYWAY_SOUNDS_DIR}")
