@@ -41,17 +41,21 @@ SandboxCarVisual& SandboxCarVisual::build(Engine& e, Rigidbody& body,
     auto& visual = root.addComponent<SandboxCarVisual>();
     visual.body = &body;
 
-    const Vec3 lower(look.bodySize.x, look.bodySize.y * 0.62f, look.bodySize.z);
+    // The hull is a little narrower than the track and rides above the axles, so the
+    // wheels show beside and below it as they steer and bounce.
+    const Vec3 lower(look.bodySize.x * 0.88f, look.bodySize.y * 0.62f, look.bodySize.z);
     GameObject& hull = part(e, "Body", &root.transform(), CreateCubeMesh(lower),
                             paint("CarPaint", look.paint, 0.7f, 0.3f));
-    hull.transform().setLocalPosition(look.bodyCentre -
-                                      Vec3(0.0f, look.bodySize.y * 0.19f, 0.0f));
-    const Vec3 top(look.bodySize.x * 0.86f, look.bodySize.y * 0.45f, look.bodySize.z * 0.48f);
+    hull.transform().setLocalPosition(look.bodyCentre +
+                                      Vec3(0.0f, look.bodySize.y * 0.5f - lower.y * 0.5f -
+                                                     look.bodySize.y * 0.2f,
+                                           0.0f));
+    const Vec3 top(look.bodySize.x * 0.78f, look.bodySize.y * 0.5f, look.bodySize.z * 0.48f);
     GameObject& cabin = part(e, "Cabin", &root.transform(), CreateCubeMesh(top),
                              paint("CarGlass", look.cabin, 0.9f, 0.0f));
     cabin.transform().setLocalPosition(
-        look.bodyCentre + Vec3(0.0f, look.bodySize.y * 0.31f + top.y * 0.5f - 0.02f,
-                               -look.bodySize.z * 0.06f));
+        hull.transform().localPosition() +
+        Vec3(0.0f, lower.y * 0.5f + top.y * 0.5f, -look.bodySize.z * 0.06f));
 
     auto tyreMesh = CreateCylinderMesh(look.wheelRadius, look.wheelWidth, 20);
     auto hubMesh = CreateCubeMesh(

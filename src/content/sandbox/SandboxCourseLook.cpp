@@ -119,7 +119,7 @@ Color SandboxGroundColor(const PhysicMaterialRef& material) {
     std::string n = material->name;
     std::transform(n.begin(), n.end(), n.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (has(n, "asphalt") || has(n, "road") || has(n, "tarmac")) return {0.20f, 0.20f, 0.22f, 1};
+    if (has(n, "asphalt") || has(n, "road") || has(n, "tarmac")) return {0.30f, 0.30f, 0.30f, 1};
     if (has(n, "grass")) return {0.27f, 0.55f, 0.20f, 1};
     if (has(n, "gravel") || has(n, "dirt") || has(n, "sand")) return {0.62f, 0.52f, 0.36f, 1};
     if (has(n, "ice") || has(n, "snow")) return {0.88f, 0.92f, 0.96f, 1};
@@ -131,7 +131,7 @@ Color SandboxGroundColor(const PhysicMaterialRef& material) {
             0.35f + 0.5f * (((h >> 16) & 0xff) / 255.0f), 1};
 }
 
-int AddSandboxCourseLook(Engine& engine) {
+int AddSandboxCourseLook(Engine& engine, const std::map<const GameObject*, Color>& colours) {
     std::map<const PhysicMaterial*, std::shared_ptr<Material>> paints;
     auto paintFor = [&](const PhysicMaterialRef& pm) {
         auto& slot = paints[pm.get()];
@@ -166,6 +166,12 @@ int AddSandboxCourseLook(Engine& engine) {
             }
         }
         if (!mesh) continue;
+        if (auto it = colours.find(&o); it != colours.end()) {
+            material = std::make_shared<Material>("Standard");
+            material->name = o.name();
+            material->setColor(it->second);
+            material->setFloat("_Glossiness", 0.2f);
+        }
         o.addComponent<MeshFilter>(std::move(mesh));
         auto& r = o.addComponent<MeshRenderer>();
         r.setSharedMaterial(std::move(material));

@@ -1,5 +1,7 @@
 #include "content/sandbox/SandboxScene.h"
 
+#include <map>
+
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
@@ -9,8 +11,8 @@
 #include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
@@ -19,9 +21,23 @@
 namespace sky {
 namespace {
 
-bool buildSharedCourse(Engine&, SandboxStart&) {
-    Log::error("sandbox: the shared test course is not part of this build");
-    return false;
+void buildSharedCourse(Engine& engine, SandboxScene& s) {
+    s.course = buildTestCourse(engine);
+    s.start.position = s.course.start + kWorldUp * 0.6f;
+    s.start.headingDegrees = s.course.startHeading;
+}
+
+/// The course paints its grounds by material (so asphalt, gravel and ice differ), and its
+/// obstacles that share the road's material by their own colours (so a ramp stands out from
+/// the road it rises from).
+std::map<const GameObject*, Color> obstacleColours(const TestCourse& course) {
+    std::map<const GameObject*, Color> out;
+    for (const CoursePiece& p : course.pieces) {
+        if (!p.object || p.object == course.ground || p.kind != CoursePiece::Kind::Box) continue;
+        const auto* c = p.object->getComponent<Collider>();
+        if (c && c->sharedMaterial() == course.asphalt) out[p.object] = p.colour;
+    }
+    return out;
 }
 
 }  // namespace
@@ -30,10 +46,13 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, Sandb
     if (!engine.system<PhysicsWorld>()) engine.addSystem<PhysicsWorld>();
     Engine::BuildScope scope(engine);
     SandboxScene s;
-    const bool courseOk =
-        options.course ? options.course(engine, s.start) : buildSharedCourse(engine, s.start);
-    if (!courseOk) return false;
-    AddSandboxCourseLook(engine);
+    if (options.course) {
+        if (!options.course(engine, s.start)) return false;
+        AddSandboxCourseLook(engine);
+    } else {
+        buildSharedCourse(engine, s);
+        AddSandboxCourseLook(engine, obstacleColours(s.course));
+    }
 
     GameObject& sunObject = engine.createObject("Sun");
     // Low and from the side, so the car throws a shadow the chase camera can see.

@@ -5,6 +5,7 @@
 // tests, the frame benchmark and the determinism check.
 #include <functional>
 
+#include "content/TestCourse.h"
 #include "content/sandbox/SandboxDriver.h"
 #include "platform/core/MathUtil.h"
 
@@ -44,6 +45,8 @@ struct SandboxScene {
     SandboxChaseCamera* chase = nullptr;
     Light* sun = nullptr;
     SandboxStart start;
+    /// The shared test course as built (empty when a course of the caller's was used).
+    TestCourse course;
 };
 
 inline constexpr const char* kSandboxSceneName = "sandbox";
