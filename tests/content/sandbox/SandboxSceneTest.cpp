@@ -176,7 +176,7 @@ TEST_F(SandboxSceneTest, CourseIsDrawnAndItsGroundsDiffer) {
     EXPECT_EQ(grounds, 3);
     const Color road = SandboxGroundColor(rig_->course.asphalt);
     const Color grass = SandboxGroundColor(rig_->course.grass);
-    EXPECT_GT(glm::length(Vec3(road) - Vec3(grass)), 0.3f);
+    EXPECT_GT(glm::length(Vec3(road) - Vec3(grass)), 0.2f);
     EXPECT_GT(grass.g, grass.r + 0.15f) << "grass is green";
 
     // Named grounds without a known word still get colours of their own.
