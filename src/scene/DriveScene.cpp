@@ -16,7 +16,7 @@ namespace sky {
 namespace {
 
 // The course's special grounds, one per way of matching a ground: the gravel by its tag, the
-// ice by its physics material, and the grass layer of the terrain by its texture index.
+// ice by its physics material, and the dirt layer of the terrain by its texture index.
 void addCourseGrounds(RavoVehicleController& car, const TestCourse& course) {
     auto& grounds = car._groundFriction.grounds;
     GroundFrictionSubClass gravel;
@@ -33,13 +33,13 @@ void addCourseGrounds(RavoVehicleController& car, const TestCourse& course) {
     ice.sidewaysFriction = 0.25f;
     ice.torqueInThisGround = 0.4f;
     grounds.push_back(ice);
-    GroundFrictionSubClass grass;
-    grass.name = "Grass";
-    grass.terrainTextureIndices = {1};
-    grass.forwardFriction = 1.1f;
-    grass.sidewaysFriction = 0.9f;
-    grass.torqueInThisGround = 0.9f;
-    grounds.push_back(grass);
+    GroundFrictionSubClass dirt;
+    dirt.name = "Dirt";
+    dirt.terrainTextureIndices = {1};
+    dirt.forwardFriction = 1.1f;
+    dirt.sidewaysFriction = 0.9f;
+    dirt.torqueInThisGround = 0.9f;
+    grounds.push_back(dirt);
 }
 
 }  // namespace

@@ -8,4 +8,6 @@ skyway_test(vehicle_drive_tests
   tests/vehicle/CarRig.cpp
   tests/vehicle/DrivetrainTest.cpp
   tests/vehicle/BrakesSteeringTest.cpp
+  tests/vehicle/GroundGripTest.cpp
+  tests/vehicle/ControlStatesTest.cpp
 )
