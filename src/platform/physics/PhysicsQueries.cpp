@@ -46,7 +46,19 @@ struct AllHits : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!triggers && !o->hasContactResponse()) return false;
-        return RayResultCallback::needsCollision(proxy);
+        if (!RayResultCallback::needsCollision(proxy)) return false;
+        // Boxes and spheres are answered exactly here; only other shapes go on to Bullet.
+        btScalar fraction = 1.0f;
+        btVector3 normal;
+        int child = -1;
+        switch (phys::exactRayTest(o, from, to, fraction, normal, child)) {
+            case phys::ExactRay::NotHandled: return true;
+            case phys::ExactRay::Miss: return false;
+            case phys::ExactRay::Hit:
+                const_cast<AllHits*>(this)->hits.push_back({o, child, fraction, normal.normalized()});
+                return false;
+        }
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = -1;
@@ -55,11 +67,7 @@ struct AllHits : btCollisionWorld::RayResultCallback {
         btVector3 n = normalInWorldSpace
                           ? r.m_hitNormalLocal
                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        btScalar fraction = r.m_hitFraction;
-        btTransform world;
-        const btCollisionShape* shape = phys::hitShape(r.m_collisionObject, child, world);
-        phys::exactRayHit(shape, world, from, to, fraction, n);
-        hits.push_back({r.m_collisionObject, child, fraction, n.normalized()});
+        hits.push_back({r.m_collisionObject, child, r.m_hitFraction, n.normalized()});
         m_collisionObject = r.m_collisionObject;
         return m_closestHitFraction;  // keep looking
     }

@@ -87,4 +87,46 @@ inline bool exactRayHit(const btCollisionShape* shape, const btTransform& world,
     return false;
 }
 
+/// Outcome of an exact ray test on a whole collision object.
+enum class ExactRay { NotHandled, Miss, Hit };
+
+/// Tests a ray against an object made only of boxes and spheres (alone or as children of a
+/// compound) without Bullet's iterative cast; anything else is NotHandled.
+inline ExactRay exactRayTest(const btCollisionObject* o, const btVector3& from,
+                             const btVector3& to, btScalar& fraction, btVector3& normal,
+                             int& child) {
+    auto simple = [](const btCollisionShape* s) {
+        return s->getShapeType() == BOX_SHAPE_PROXYTYPE ||
+               s->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    };
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (simple(shape)) {
+        child = -1;
+        return exactRayHit(shape, o->getWorldTransform(), from, to, fraction, normal)
+                   ? ExactRay::Hit
+                   : ExactRay::Miss;
+    }
+    if (!shape->isCompound()) return ExactRay::NotHandled;
+    const auto* c = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < c->getNumChildShapes(); ++i)
+        if (!simple(c->getChildShape(i))) return ExactRay::NotHandled;
+    bool any = false;
+    btScalar best = 1.0f;
+    for (int i = 0; i < c->getNumChildShapes(); ++i) {
+        btScalar f = 1.0f;
+        btVector3 n;
+        if (exactRayHit(c->getChildShape(i), o->getWorldTransform() * c->getChildTransform(i),
+                        from, to, f, n) &&
+            f <= best) {
+            best = f;
+            normal = n;
+            child = i;
+            any = true;
+        }
+    }
+    if (!any) return ExactRay::Miss;
+    fraction = best;
+    return ExactRay::Hit;
+}
+
 }  // namespace sky::phys

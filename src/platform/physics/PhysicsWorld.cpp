@@ -313,6 +313,7 @@ void PhysicsWorld::step(float dt) {
         b->preStepVelocity_ = toGlm(rb->getLinearVelocity());
         b->preStepAngular_ = toGlm(rb->getAngularVelocity());
         b->preStepCom_ = toGlm(rb->getCenterOfMassPosition());
+        b->preStepRotation_ = toGlm(rb->getWorldTransform().getRotation());
     }
 
     world_->stepSimulation(dt, 0, dt);
@@ -321,14 +322,15 @@ void PhysicsWorld::step(float dt) {
     for (Rigidbody* b : bodies_) {
         btRigidBody* rb = b->body_.get();
         if (b->kinematic_) continue;
+        const bool swept = b->ccdThreshold_ > 0.0f && sweepFastBody(*b);
         // Bound the speed at which the solver pushed the body out of an overlap: the part of
-        // the motion its velocity does not explain. A swept-test stop (hit fraction below 1)
-        // is not an overlap push and is left alone.
+        // the motion its velocity does not explain. A swept-test stop is not an overlap push
+        // and is left alone.
         const Vec3 com = toGlm(rb->getCenterOfMassPosition());
         const Vec3 v = toGlm(rb->getLinearVelocity());
         const Vec3 extra = com - (b->preStepCom_ + v * dt);
         const float maxPush = b->maxDepenetration_ * dt;
-        if (rb->getHitFraction() >= 1.0f && glm::length(extra) > maxPush) {
+        if (!swept && glm::length(extra) > maxPush) {
             btTransform t = rb->getWorldTransform();
             t.setOrigin(toBt(com - extra + glm::normalize(extra) * maxPush));
             rb->setWorldTransform(t);
@@ -352,6 +354,73 @@ void PhysicsWorld::step(float dt) {
         b->pushTransform();
     }
     dispatchContacts(dt);
+}
+
+namespace {
+
+// Closest first touch along a sweep, ignoring the body itself, triggers and surfaces the
+// shape slides along or leaves (their normal does not face the motion).
+struct SweepFirstTouch : btCollisionWorld::ClosestConvexResultCallback {
+    const btCollisionObject* self;
+    btVector3 motion;
+    SweepFirstTouch(const btVector3& from, const btVector3& to, const btCollisionObject* s)
+        : ClosestConvexResultCallback(from, to), self(s), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == self || !o->hasContactResponse()) return false;
+        return ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                r.m_hitNormalLocal;
+        if (n.dot(motion) >= -1e-3f * motion.length()) return m_closestHitFraction;
+        // Touching at the start is the contact solver's business, not the sweep's (and the
+        // cast reports false first touches against very large boxes).
+        if (r.m_hitFraction < 1e-3f) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::sweepFastBody(Rigidbody& b) {
+    btRigidBody* rb = b.body_.get();
+    const btTransform to = rb->getWorldTransform();
+    const btTransform from(toBt(b.preStepRotation_), toBt(b.preStepCom_));
+    const btVector3 motion = to.getOrigin() - from.getOrigin();
+    if (motion.length() <= b.ccdThreshold_) return false;
+    btScalar first = 1.0f;
+    btVector3 normal(0, 0, 0);
+    const btCompoundShape* compound = b.compound_.get();
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (!child->isConvex()) continue;
+        const btTransform local = compound->getChildTransform(i);
+        const btTransform a = from * local, z = to * local;
+        SweepFirstTouch cb(a.getOrigin(), z.getOrigin(), rb);
+        cb.m_collisionFilterGroup = rb->getBroadphaseProxy()->m_collisionFilterGroup;
+        cb.m_collisionFilterMask = rb->getBroadphaseProxy()->m_collisionFilterMask;
+        world_->convexSweepTest(static_cast<const btConvexShape*>(child), a, z, cb, 0.0f);
+        if (cb.hasHit() && cb.m_closestHitFraction < first) {
+            first = cb.m_closestHitFraction;
+            normal = cb.m_hitNormalWorld;
+        }
+    }
+    if (first >= 1.0f) return false;
+    // Stop a hair before the touch and take the speed into the surface away, as the contact
+    // would have (the body stops short of it, so the solver never sees the touch).
+    const float back = std::min(0.01f / static_cast<float>(motion.length()), first);
+    const float f = first - back;
+    btTransform at(from.getRotation().slerp(to.getRotation(), f),
+                   from.getOrigin().lerp(to.getOrigin(), f));
+    rb->setWorldTransform(at);
+    rb->setInterpolationWorldTransform(at);
+    world_->updateSingleAabb(rb);
+    const btVector3 v = rb->getLinearVelocity();
+    const btScalar into = v.dot(normal);
+    if (into < 0.0f) rb->setLinearVelocity(v - normal * into);
+    return true;
 }
 
 }  // namespace sky

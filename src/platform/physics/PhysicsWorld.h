@@ -84,6 +84,9 @@ private:
     void unbindCollider(Collider& c);
     void syncStatics();
     void dispatchContacts(float dt);
+    /// Swept test of a fast body's shapes from its pose before the step to its pose after;
+    /// a hit moves it back to where it first touched. True when it was moved.
+    bool sweepFastBody(Rigidbody& b);
     Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
 
     std::unique_ptr<btCollisionConfiguration> config_;

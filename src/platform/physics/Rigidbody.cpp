@@ -292,18 +292,16 @@ void Rigidbody::applyFlags() {
     else flags |= BT_DISABLE_WORLD_GRAVITY;
     body_->setFlags(flags);
     if (world_) body_->setGravity(useGravity_ ? toBt(world_->gravity()) : btVector3(0, 0, 0));
+    // Bullet's own swept test skips compound shapes, which every body here is; the world
+    // sweeps the body's shapes itself when it moves more than half its thinnest size in a
+    // step.
+    body_->setCcdMotionThreshold(0.0f);
+    ccdThreshold_ = 0.0f;
     if (ccd_ && compound_ && compound_->getNumChildShapes() > 0) {
-        // The swept sphere must fit inside the body, or it would stop the body short of
-        // surfaces it can reach; the threshold makes slow bodies skip the sweep.
         btVector3 lo, hi;
         compound_->getAabb(btTransform::getIdentity(), lo, hi);
         const btVector3 half = (hi - lo) * 0.5f;
-        const float smallest = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
-        body_->setCcdSweptSphereRadius(smallest * 0.8f);
-        body_->setCcdMotionThreshold(smallest * 0.5f);
-    } else {
-        body_->setCcdMotionThreshold(0.0f);
-        body_->setCcdSweptSphereRadius(0.0f);
+        ccdThreshold_ = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f) * 0.5f;
     }
 }
 

@@ -150,6 +150,8 @@ private:
     Quat prevRotation_{1, 0, 0, 0}, currRotation_{1, 0, 0, 0};
     Vec3 preStepVelocity_{0.0f}, preStepAngular_{0.0f};
     Vec3 preStepCom_{0.0f};
+    Quat preStepRotation_{1, 0, 0, 0};
+    float ccdThreshold_ = 0.0f;  // m per step above which the swept test runs
     unsigned syncedVersion_ = ~0u;
     bool comSet_ = false;
     bool useGravity_ = true;

@@ -69,6 +69,11 @@ public:
     float compression() const { return travel_ > 0.0f ? compression_ / travel_ : 0.0f; }
     /// rad/s of the wheel's spin (the same as rpm, for tests and tuning).
     float angularVelocity() const { return omega_; }
+    /// Sets the spin at once, for a body put into the world already moving (a replay, a
+    /// car spawned at speed), so its tyres do not start by skidding.
+    void setAngularVelocity(float radPerSecond) {
+        omega_ = std::isfinite(radPerSecond) ? radPerSecond : 0.0f;
+    }
 
     void onEnable() override;
     void onDisable() override;

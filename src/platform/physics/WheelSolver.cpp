@@ -21,6 +21,7 @@ using phys::toGlm;
 namespace {
 
 // The nearest solid surface along the suspension, skipping the wheel's own body and triggers.
+// Boxes and spheres are tested exactly as the broadphase offers them.
 struct SuspensionRay : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* self;
     int child = -1;
@@ -29,28 +30,37 @@ struct SuspensionRay : btCollisionWorld::ClosestRayResultCallback {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == self || !o->hasContactResponse()) return false;
-        return ClosestRayResultCallback::needsCollision(proxy);
+        if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+        btScalar fraction = 1.0f;
+        btVector3 normal;
+        int part = -1;
+        auto* me = const_cast<SuspensionRay*>(this);
+        switch (phys::exactRayTest(o, m_rayFromWorld, m_rayToWorld, fraction, normal, part)) {
+            case phys::ExactRay::NotHandled: return true;
+            case phys::ExactRay::Miss: return false;
+            case phys::ExactRay::Hit: me->take(o, part, fraction, normal); return false;
+        }
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         const int part = (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
                              ? r.m_localShapeInfo->m_triangleIndex
                              : -1;
-        btTransform world;
-        const btCollisionShape* shape = phys::hitShape(r.m_collisionObject, part, world);
-        btVector3 normal = normalInWorld ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() *
-                                               r.m_hitNormalLocal;
-        btScalar fraction = r.m_hitFraction;
-        phys::exactRayHit(shape, world, m_rayFromWorld, m_rayToWorld, fraction, normal);
-        if (fraction > m_closestHitFraction) return m_closestHitFraction;
+        const btVector3 normal = normalInWorld ? r.m_hitNormalLocal
+                                               : r.m_collisionObject->getWorldTransform().getBasis() *
+                                                     r.m_hitNormalLocal;
+        take(r.m_collisionObject, part, r.m_hitFraction, normal);
+        return m_closestHitFraction;
+    }
+    void take(const btCollisionObject* o, int part, btScalar fraction, const btVector3& normal) {
+        if (fraction > m_closestHitFraction) return;
         child = part;
         m_closestHitFraction = fraction;
-        m_collisionObject = r.m_collisionObject;
+        m_collisionObject = o;
         m_hitNormalWorld = normal;
         m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
-        return fraction;
     }
 };
 
