@@ -133,8 +133,9 @@ TEST_P(SandboxScreenshotTest, After120FramesTheCarRoadGroundsAndSkyAreWhereTheCa
     ASSERT_EQ(img.height, renderer_->height());
     // A build without generated sounds logs their absence; nothing else may go wrong.
     for (const LogLine& l : log.lines()) {
-        if (l.level == LogLevel::Error)
+        if (l.level == LogLevel::Error) {
             EXPECT_NE(l.text.find("sound clip"), std::string::npos) << l.text;
+        }
     }
 
     std::set<std::uint32_t> colours;
