@@ -173,11 +173,16 @@ void UiSystem::pointerDown(PointerEventData& d) {
     if (press) UiSend<PointerDownHandler>(press, [&](auto& h) { h.onPointerDown(d); });
     else press = UiFindHandler<PointerClickHandler>(hit);
 
+    // Quick presses on one element count up (a double tap), whichever finger makes them: a
+    // lifted finger's data is gone, so the last press is kept here.
     const double now = realTime();
-    if (press && press == d.pointerPress.get() && now - d.clickTime < multiClickTime)
-        ++d.clickCount;
+    if (press && press == lastPress_.get() && now - lastPressTime_ < multiClickTime)
+        d.clickCount = lastClickCount_ + 1;
     else d.clickCount = 1;
     d.clickTime = now;
+    lastPress_.reset(press);
+    lastPressTime_ = now;
+    lastClickCount_ = d.clickCount;
     d.pointerPress.reset(press);
     d.rawPointerPress.reset(hit);
 
@@ -291,6 +296,7 @@ GameObject* UiSystem::raycast(const Vec2& screen) {
 // ---- canvases, layout, drawing ----------------------------------------------------------
 
 void UiSystem::registerCanvas(Canvas& canvas) {
+    if (!engine_) engine_ = &canvas.engine();  // real time for clicks before the first frame
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
         canvases_.push_back(&canvas);
 }
@@ -335,10 +341,7 @@ void UiSystem::attachRenderer(Renderer& renderer) {
         const Vec2 drawable(static_cast<float>(r.width()), static_cast<float>(r.height()));
         if (drawable != screen_ && drawable.x >= 1.0f && drawable.y >= 1.0f)
             setScreenSize(drawable);
-        for (const Batch2D& b : buildBatches()) {
-            if (sink_) sink_(b);
-            r.submit2D(b);
-        }
+        for (const Batch2D& b : buildBatches()) r.submit2D(b);
     });
 }
 

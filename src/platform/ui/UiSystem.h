@@ -80,7 +80,7 @@ public:
     /// Draws through the renderer's 2D layer from now on: the renderer asks for the batches
     /// while it draws (so they land over the 3D view of the same frame), and the UI's screen
     /// follows the renderer's drawable size. The renderer must outlive the attachment; both
-    /// are engine systems, which go together.
+    /// are engine systems, which go together. While attached the batch sink is not used.
     void attachRenderer(Renderer& renderer);
     void detachRenderer();
 
@@ -130,6 +130,9 @@ private:
     UiBatcher batcher_;
     std::function<void(const Batch2D&)> sink_;
     Renderer* renderer_ = nullptr;
+    Ref<GameObject> lastPress_;
+    double lastPressTime_ = -1e9;
+    int lastClickCount_ = 0;
     int overlay_ = 0;
 };
 

@@ -196,6 +196,20 @@ TEST(PointerRouting, ClickNeedsReleaseOverThePressedButtonAndFingersAreIndepende
     EXPECT_EQ(f.topClicks, 1);
 }
 
+TEST(PointerRouting, QuickTapsOnOneElementCountUp) {
+    TwoButtons f;
+    std::vector<int> counts;
+    f.top->gameObject().addComponent<EventTrigger>().add(EventTriggerType::PointerClick).addListener(
+        [&](PointerEventData& e) { counts.push_back(e.clickCount); });
+    f.s.tap(f.overlap, 0);
+    test::runFrames(f.s.engine, 6);  // 0.1 s
+    f.s.tap(f.overlap, 3);           // another finger, still a double tap
+    test::runFrames(f.s.engine, 30);  // 0.5 s: too late for a third
+    f.s.tap(f.overlap, 0);
+    f.s.tap(f.bottomOnly, 0);
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 1}));
+}
+
 TEST(PointerRouting, PressElsewhereDeselects) {
     TwoButtons f;
     std::vector<std::string> log;
