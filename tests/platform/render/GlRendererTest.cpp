@@ -421,6 +421,38 @@ TEST_P(GlRendererTest, GlossinessAndMetallicShapeTheHighlight) {
     EXPECT_GT(metal.r, metal.g + 100) << "a metal's highlight takes its colour: " << metal;
 }
 
+TEST_P(GlRendererTest, FogFadesDistantSurfacesIntoItsColour) {
+    GameObject& cam = engine_->createObject("cam");
+    page_.camera = &cam.addComponent<Camera>();
+    RenderSettings& rs = renderer_->settings();
+    rs.fogStart = 20;
+    rs.fogEnd = 200;
+    rs.fogColor = Color(0.9f, 0.9f, 0.2f, 1);
+    auto box = [&](float x, float y, float z, float size) {
+        GameObject& o = engine_->createObject("box");
+        o.transform().setPosition(Vec3(x, y, z));
+        o.addComponent<MeshFilter>(CreateCubeMesh(Vec3(size)));
+        auto m = std::make_shared<Material>("Unlit");
+        m->setColor(Color(0.8f, 0.0f, 0.0f, 1));
+        o.addComponent<MeshRenderer>().setSharedMaterial(m);
+    };
+    box(-2, 0, 8, 2);     // front face at 7 m: clear
+    box(60, 0, 230, 60);  // front face at 200 m: all fog
+    box(0, 12, 108, 16);  // about halfway
+    test::runFrames(*engine_, 1);
+    Image img = renderer_->readPixels();
+    Rgb clear = at(img, Vec3(-2, 0, 7)), far = at(img, Vec3(60, 0, 200)),
+        mid = at(img, Vec3(0, 12, 100));
+    EXPECT_NEAR(clear.r, 204, 6) << clear;
+    EXPECT_LT(clear.g, 5) << clear;
+    EXPECT_NEAR(far.r, 230, 6) << far;
+    EXPECT_NEAR(far.g, 230, 6) << far;
+    EXPECT_NEAR(mid.g, 230 * 0.45f, 25) << mid;
+    rs.fog = false;
+    test::runFrames(*engine_, 1);
+    EXPECT_LT(at(renderer_->readPixels(), Vec3(60, 0, 200)).g, 5) << "fog off";
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "GLES" : "DesktopGL"; });
 

@@ -61,6 +61,40 @@ TEST(RenderMesh, EditedVerticesGetNewNormalsAndBounds) {
     EXPECT_NEAR(loose.normals()[0].y, 1.0f, 1e-6f);
 }
 
+TEST(RenderMesh, BuiltInShapesFaceOutwardWithMatchingNormals) {
+    // Front faces wind clockwise seen from outside, so cross(b - a, c - a) points out; a shape
+    // wound the other way would vanish under back-face culling.
+    struct Case {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        Vec3 inside;
+    };
+    const Case cases[] = {
+        {"cube", CreateCubeMesh(Vec3(1, 2, 3)), Vec3(0)},
+        {"sphere", CreateSphereMesh(0.5f, 12, 8), Vec3(0)},
+        {"cylinder", CreateCylinderMesh(0.5f, 2.0f, 10), Vec3(0)},
+        {"plane", CreatePlaneMesh(Vec2(4.0f), 3), Vec3(0, -1, 0)},
+        {"quad", CreateQuadMesh(), Vec3(0, 0, 1)},  // faces -Z
+    };
+    for (const Case& c : cases) {
+        const Mesh& m = *c.mesh;
+        ASSERT_TRUE(m.subMeshValid(0)) << c.name;
+        ASSERT_EQ(m.normals().size(), m.vertices().size()) << c.name;
+        const auto& tri = m.triangles(0);
+        for (std::size_t i = 0; i < tri.size(); i += 3) {
+            Vec3 a = m.vertices()[tri[i]], b = m.vertices()[tri[i + 1]],
+                 d = m.vertices()[tri[i + 2]];
+            Vec3 face = glm::cross(b - a, d - a);
+            if (glm::length(face) < 1e-6f) continue;  // the slivers at a pole
+            Vec3 centre = (a + b + d) / 3.0f;
+            EXPECT_GT(glm::dot(face, centre - c.inside), 0) << c.name << " triangle " << i / 3;
+            Vec3 n = m.normals()[tri[i]] + m.normals()[tri[i + 1]] + m.normals()[tri[i + 2]];
+            EXPECT_GT(glm::dot(face, n), 0) << c.name << " normals disagree at " << i / 3;
+        }
+        for (const Vec3& v : m.vertices()) EXPECT_TRUE(m.bounds().contains(v)) << c.name;
+    }
+}
+
 TEST(RenderMesh, BadIndexListsAreKeptButNotDrawn) {
     LogCapture log;
     Mesh m("bad");
