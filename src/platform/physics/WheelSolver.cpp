@@ -238,11 +238,15 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
             return k > 0.0f ? 1.0f / (k * static_cast<float>(wheelCount)) : 0.0f;
         };
         const float slow = std::clamp(std::hypot(vLong, vLat) / kSlipSpeedFloor, 0.0f, 1.0f);
-        const float stopY = -patchMass(side) * vLat / dt - sprung * glm::dot(gTangent, side);
+        // The force that stops the patch also carries this wheel's share of gravity and the
+        // part of its own suspension force that lies along the ground (the body is never
+        // quite square to it), or a parked car would creep at the speed that balances them.
+        const Vec3 pushAlong = gTangent * sprung + (up - normal * glm::dot(up, normal)) * load;
+        const float stopY = -patchMass(side) * vLat / dt - glm::dot(pushAlong, side);
         const float availY = fyLimit + (std::fabs(fyModel) - fyLimit) * slow;
         float fy = std::clamp(stopY, -availY, availY);
         if (held) {
-            const float stopX = -patchMass(fwd) * vLong / dt - sprung * glm::dot(gTangent, fwd);
+            const float stopX = -patchMass(fwd) * vLong / dt - glm::dot(pushAlong, fwd);
             float availX = fxLimit + (std::fabs(fx) - fxLimit) * slow;
             availX = std::min(availX, w->brakeTorque_ / r);
             fx = std::clamp(stopX, -availX, availX);
