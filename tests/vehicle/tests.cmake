@@ -10,4 +10,5 @@ skyway_test(vehicle_drive_tests
   tests/vehicle/BrakesSteeringTest.cpp
   tests/vehicle/GroundGripTest.cpp
   tests/vehicle/ControlStatesTest.cpp
+  tests/vehicle/StabilityTest.cpp
 )
