@@ -11,4 +11,5 @@ skyway_test(vehicle_drive_tests
   tests/vehicle/GroundGripTest.cpp
   tests/vehicle/ControlStatesTest.cpp
   tests/vehicle/StabilityTest.cpp
+  tests/vehicle/RobustnessTest.cpp
 )
