@@ -106,11 +106,12 @@ void Renderer::render(Engine& engine) {
 
 void Renderer::chooseLights(DrawItem& item, const Vec3& centre, float radius) const {
     // The nearest lights that reach the object, lights forced per pixel first.
-    float best[kMaxLightsPerDraw];
+    // Doubles: the render-mode bands are 1e7 apart and distances must still tell apart in them.
+    double best[kMaxLightsPerDraw];
     int count = 0;
     for (std::size_t i = 0; i < frame_.lights.size() && i < 65535; ++i) {
         const FrameLight& l = frame_.lights[i];
-        float score = 0;
+        double score = 0;
         if (l.type != LightType::Directional) {
             Vec3 to = centre - l.position;
             float d = glm::length(to);
@@ -122,11 +123,13 @@ void Renderer::chooseLights(DrawItem& item, const Vec3& centre, float radius) co
                 float spread = std::asin(Clamp(radius / d, 0.0f, 1.0f));
                 if (angle - spread > std::acos(Clamp(l.cosOuter, -1.0f, 1.0f))) continue;
             }
-            score = std::max(gap, 0.0f);
+            // Lights inside a big object's bounds (a road under its lamps) all have no gap:
+            // among them the one nearer the middle wins.
+            score = std::max(gap, 0.0f) + d * 1e-3f;
         } else {
             score = -1;
         }
-        score += static_cast<float>(l.priority) * 1e7f;
+        score += static_cast<double>(l.priority) * 1e7;
         // Insertion into the short sorted list.
         int pos = count;
         while (pos > 0 && best[pos - 1] > score) --pos;

@@ -453,6 +453,39 @@ TEST_P(GlRendererTest, FogFadesDistantSurfacesIntoItsColour) {
     EXPECT_LT(at(renderer_->readPixels(), Vec3(60, 0, 200)).g, 5) << "fog off";
 }
 
+TEST_P(GlRendererTest, EightLightsLightOneObjectAndTheNinthWaits) {
+    GameObject& cam = engine_->createObject("cam");
+    cam.transform().setPosition(Vec3(0, 12, 0));
+    cam.transform().setRotation(LookRotation(Vec3(0, -1, 0), kWorldForward));
+    page_.camera = &cam.addComponent<Camera>();
+    renderer_->settings().ambientIntensity = 0.2f;
+    GameObject& ground = engine_->createObject("ground");
+    ground.addComponent<MeshFilter>(CreatePlaneMesh(Vec2(20.0f)));
+    auto m = std::make_shared<Material>();
+    m->setColor(Color(0.5f, 0.5f, 0.5f, 1));
+    m->setFloat("_Glossiness", 0.0f);
+    ground.addComponent<MeshRenderer>().setSharedMaterial(m);
+    auto lamp = [&](Vec3 at) {
+        GameObject& o = engine_->createObject("lamp");
+        o.transform().setPosition(at + Vec3(0, 0.4f, 0));
+        auto& l = o.addComponent<Light>();
+        l.range = 1.2f;
+        l.intensity = 2;
+    };
+    lamp(Vec3(0, 0, 6.5f));  // the farthest from the ground's middle: left out
+    std::vector<Vec3> pools;
+    for (int i = 0; i < kMaxLightsPerDraw; ++i) {
+        pools.push_back(Vec3(-6.3f + 1.8f * static_cast<float>(i), 0, 0));
+        lamp(pools.back());
+    }
+    test::runFrames(*engine_, 1);
+    Image img = renderer_->readPixels();
+    save(img, "eight-lights");
+    Rgb base = at(img, Vec3(0, 0, -4));
+    for (const Vec3& p : pools) EXPECT_GT(at(img, p).luma(), base.luma() + 60) << p.x;
+    EXPECT_NEAR(at(img, Vec3(0, 0, 6.5f)).luma(), base.luma(), 4) << "only 8 per draw";
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "GLES" : "DesktopGL"; });
 
