@@ -12,4 +12,5 @@ skyway_test(vehicle_drive_tests
   tests/vehicle/ControlStatesTest.cpp
   tests/vehicle/StabilityTest.cpp
   tests/vehicle/RobustnessTest.cpp
+  tests/vehicle/StartupTest.cpp
 )
