@@ -16,8 +16,8 @@ public:
 
     /// Compiles and links `header` + `vertex` and `header` + `fragment`; false with `error`
     /// holding the driver's log (naming the program and the stage) on failure.
-    bool build(std::string_view name, const char* header, const char* vertex,
-               const char* fragment, std::string& error);
+    bool build(std::string_view name, const char* header, const char* vertex, const char* fragment,
+               std::string& error);
     unsigned id() const { return id_; }
     /// -1 when the program lacks the uniform (or the driver optimised it away).
     int uniform(const char* name) const;

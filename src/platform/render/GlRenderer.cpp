@@ -1,8 +1,7 @@
-#include "platform/render/GlRendererImpl.h"
-
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/render/GlRendererImpl.h"
 #include "platform/render/GlShaderSources.h"
 
 namespace sky {
@@ -76,9 +75,15 @@ GlRenderer::~GlRenderer() {
     if (s.token) s.token->alive = false;
 }
 
-bool GlRenderer::ok() const { return impl_->ok; }
-const std::string& GlRenderer::error() const { return impl_->error; }
-bool GlRenderer::isGles() const { return impl_->gles; }
+bool GlRenderer::ok() const {
+    return impl_->ok;
+}
+const std::string& GlRenderer::error() const {
+    return impl_->error;
+}
+bool GlRenderer::isGles() const {
+    return impl_->gles;
+}
 
 void GlRenderer::finish() {
     if (impl_->ok) glFinish();
@@ -203,7 +208,9 @@ void GlRenderer::Impl::ensureShadowMap(int size) {
     glReadBuffer(GL_NONE);
 }
 
-void GlRenderer::Impl::resetState() { state = DrawState{}; }
+void GlRenderer::Impl::resetState() {
+    state = DrawState{};
+}
 
 void GlRenderer::Impl::setBlend(int mode) {
     if (state.blend == mode) return;
@@ -222,8 +229,10 @@ void GlRenderer::Impl::setBlend(int mode) {
 void GlRenderer::Impl::setCull(int mode) {
     if (state.cull == mode) return;
     state.cull = mode;
-    if (mode == static_cast<int>(CullMode::Back)) glEnable(GL_CULL_FACE);
-    else glDisable(GL_CULL_FACE);
+    if (mode == static_cast<int>(CullMode::Back))
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
 }
 
 void GlRenderer::Impl::setDepthWrite(bool on) {
@@ -235,8 +244,10 @@ void GlRenderer::Impl::setDepthWrite(bool on) {
 void GlRenderer::Impl::setDepthTest(bool on) {
     if (state.depthTest == static_cast<int>(on)) return;
     state.depthTest = on;
-    if (on) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (on)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::Impl::setOffset(bool on) {
@@ -285,13 +296,18 @@ void GlRenderer::draw(const Frame& frame) {
         glScissor(vp[0], vp[1], vp[2], vp[3]);
         const Color& bg = frame.view.background;
         switch (frame.view.clear) {
-            case CameraClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case CameraClearFlags::Skybox:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
             case CameraClearFlags::SolidColor:
                 glClearColor(bg.r, bg.g, bg.b, 1.0f);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
-            case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-            case CameraClearFlags::Nothing: break;
+            case CameraClearFlags::Depth:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Nothing:
+                break;
         }
         glDisable(GL_SCISSOR_TEST);
         glViewport(vp[0], vp[1], vp[2], vp[3]);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/render/GlProgram.h"
-#include "platform/render/GlResources.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/GlResources.h"
 
 namespace sky {
 
@@ -17,8 +17,8 @@ struct SurfaceUniforms {
     int model = -1, viewProj = -1, normalMatrix = -1, texST = -1;
     int color = -1, emission = -1, hasNormalMap = -1, normFactor = -1, glossiness = -1,
         metallic = -1;
-    int cameraPos = -1, sunDir = -1, sunColor = -1, skyZenith = -1, skyHorizon = -1,
-        skyGround = -1, ambient = -1;
+    int cameraPos = -1, sunDir = -1, sunColor = -1, skyZenith = -1, skyHorizon = -1, skyGround = -1,
+        ambient = -1;
     int lightCount = -1, lightPosRange = -1, lightColorType = -1, lightDirCos = -1,
         lightCosInner = -1;
     int shadowOn = -1, shadowStrength = -1, shadowTexel = -1, shadowVP = -1;
@@ -50,8 +50,8 @@ struct GlRenderer::Impl {
 
     // Fixed-function state as last set, so draws change only what differs.
     struct DrawState {
-        int blend = -1;     // BlendMode, -1 unknown
-        int cull = -1;      // CullMode
+        int blend = -1;  // BlendMode, -1 unknown
+        int cull = -1;   // CullMode
         int depthWrite = -1;
         int offset = -1;
         int depthTest = -1;

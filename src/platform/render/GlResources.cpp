@@ -1,6 +1,6 @@
-#include <epoxy/gl.h>
-
 #include "platform/render/GlResources.h"
+
+#include <epoxy/gl.h>
 
 #include "platform/core/Log.h"
 #include "platform/render/Mesh.h"
@@ -26,9 +26,9 @@ GlMesh::GlMesh(std::shared_ptr<GlContextToken> token) : token_(std::move(token))
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
     auto attrib = [](GLuint index, GLint size, int offset) {
         glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(
-                                  static_cast<std::uintptr_t>(offset) * sizeof(float)));
+        glVertexAttribPointer(
+            index, size, GL_FLOAT, GL_FALSE, kStride,
+            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset) * sizeof(float)));
     };
     attrib(0, 3, 0);
     attrib(1, 3, 3);
@@ -66,12 +66,14 @@ void GlMesh::upload(const Mesh& mesh) {
     const bool normals = mesh.normals().size() == n;
     const bool colors = mesh.colors().size() == n;
     const bool uvs = mesh.uv().size() == n;
-    if (!reportedChannels_ && ((!normals && !mesh.normals().empty()) ||
-                               (!colors && !mesh.colors().empty()) ||
-                               (!uvs && !mesh.uv().empty()))) {
+    if (!reportedChannels_ &&
+        ((!normals && !mesh.normals().empty()) || (!colors && !mesh.colors().empty()) ||
+         (!uvs && !mesh.uv().empty()))) {
         reportedChannels_ = true;
-        Log::warning("Mesh " + mesh.name + ": a normal, colour or uv list does not have one "
-                     "entry per vertex (" + std::to_string(n) + "); drawn with defaults");
+        Log::warning("Mesh " + mesh.name +
+                     ": a normal, colour or uv list does not have one "
+                     "entry per vertex (" +
+                     std::to_string(n) + "); drawn with defaults");
     }
     std::vector<float> data(n * kFloatsPerVertex);
     for (std::size_t i = 0; i < n; ++i) {
@@ -91,7 +93,7 @@ void GlMesh::upload(const Mesh& mesh) {
         if (!mesh.subMeshValid(s)) continue;  // never hand the GPU an index past the end
         const auto& tri = mesh.triangles(s);
         ranges_[static_cast<std::size_t>(s)] = {indices.size() * sizeof(std::uint32_t),
-                                               static_cast<int>(tri.size())};
+                                                static_cast<int>(tri.size())};
         indices.insert(indices.end(), tri.begin(), tri.end());
     }
     const GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
@@ -162,8 +164,10 @@ void GlTexture::applySampling(const Texture& texture) {
         filter_ = filter;
         GLint mag = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
         GLint min = mag;
-        if (mipmapped_ && texture.filterMode == FilterMode::Bilinear) min = GL_LINEAR_MIPMAP_NEAREST;
-        if (mipmapped_ && texture.filterMode == FilterMode::Trilinear) min = GL_LINEAR_MIPMAP_LINEAR;
+        if (mipmapped_ && texture.filterMode == FilterMode::Bilinear)
+            min = GL_LINEAR_MIPMAP_NEAREST;
+        if (mipmapped_ && texture.filterMode == FilterMode::Trilinear)
+            min = GL_LINEAR_MIPMAP_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     }

@@ -1,13 +1,11 @@
 // The passes of a GPU frame: the sun's shadow map, the sky, the scene's items and the 2D
 // layer. The frame's order and the items' lights were decided by Renderer::gather.
-#include "platform/render/GlRendererImpl.h"
-
-#include <glm/gtc/type_ptr.hpp>
-
 #include <array>
 #include <cmath>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/render/GlRendererImpl.h"
 
 namespace sky {
 namespace {
@@ -217,8 +215,8 @@ void GlRenderer::Impl::drawOverlay(const Frame& f) {
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
     const std::size_t bytes = total * sizeof(Vertex2D);
     // A fresh store each frame, so the driver need not wait for last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max(bytes, overlayBytes)),
-                 nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max(bytes, overlayBytes)), nullptr,
+                 GL_STREAM_DRAW);
     overlayBytes = std::max(bytes, overlayBytes);
     std::size_t at = 0;
     for (const Batch2D& b : f.batches2D) {

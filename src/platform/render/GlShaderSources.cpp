@@ -105,7 +105,7 @@ float sunShadow(vec3 worldPos, vec3 n) {
     vec3 p = c.xyz / c.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
-    float z = p.z - 0.0015;
+    float z = p.z - 0.0003;
     float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, z));
     s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, z));
     s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, z));

@@ -24,19 +24,19 @@ class TextMesh;
 
 struct RenderTestPage {
     Camera* camera = nullptr;
-    Vec3 skyPoint{0.0f};          ///< far up in front of the camera: the sky
-    Vec3 redBoxTop{0.0f};         ///< centre of the red box's sunlit top
-    Vec3 shadowPoint{0.0f};       ///< ground inside the red box's shadow
-    Vec3 openGroundPoint{0.0f};   ///< ground in full sun, away from the other lights
-    Vec3 spotPoint{0.0f};         ///< ground in the middle of the spot light's pool
-    Vec3 pointPool{0.0f};         ///< ground under the magenta point light
+    Vec3 skyPoint{0.0f};         ///< far up in front of the camera: the sky
+    Vec3 redBoxTop{0.0f};        ///< centre of the red box's sunlit top
+    Vec3 shadowPoint{0.0f};      ///< ground inside the red box's shadow
+    Vec3 openGroundPoint{0.0f};  ///< ground in full sun, away from the other lights
+    Vec3 spotPoint{0.0f};        ///< ground in the middle of the spot light's pool
+    Vec3 pointPool{0.0f};        ///< ground under the magenta point light
     Vec3 blueBoxFace{0.0f};
-    Vec3 particleCentre{0.0f};    ///< middle of the rising smoke
+    Vec3 particleCentre{0.0f};  ///< middle of the rising smoke
     Vec3 textCentre{0.0f};
     Vec3 flagCentre{0.0f};
     ParticleSystem* particles = nullptr;
     TextMesh* text = nullptr;
-    Mesh* flag = nullptr;         ///< rebuilt every frame
+    Mesh* flag = nullptr;                      ///< rebuilt every frame
     Color flagColorA{0.0f, 1.0f, 1.0f, 1.0f};  ///< on even frames
     Color flagColorB{1.0f, 0.5f, 0.0f, 1.0f};  ///< on odd frames
 };

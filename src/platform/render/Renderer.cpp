@@ -1,9 +1,8 @@
 #include "platform/render/Renderer.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -166,10 +165,18 @@ void Renderer::gather(Engine& engine) {
         auto* rc = dynamic_cast<RenderComponent*>(c);
         if (!rc) continue;
         switch (rc->renderKind()) {
-            case RenderComponent::Kind::MeshRenderer: meshes.push_back(rc); break;
-            case RenderComponent::Kind::Light: lights.push_back(rc); break;
-            case RenderComponent::Kind::ParticleSystem: particles.push_back(rc); break;
-            case RenderComponent::Kind::TextMesh: texts.push_back(rc); break;
+            case RenderComponent::Kind::MeshRenderer:
+                meshes.push_back(rc);
+                break;
+            case RenderComponent::Kind::Light:
+                lights.push_back(rc);
+                break;
+            case RenderComponent::Kind::ParticleSystem:
+                particles.push_back(rc);
+                break;
+            case RenderComponent::Kind::TextMesh:
+                texts.push_back(rc);
+                break;
             case RenderComponent::Kind::Camera: {
                 auto* cam = static_cast<Camera*>(rc);
                 if (!camera || cam->depth > camera->depth) camera = cam;
@@ -241,8 +248,7 @@ void Renderer::gather(Engine& engine) {
                      0.5f * kDeg2Rad;
         fl.cosOuter = std::cos(half);
         fl.cosInner = std::cos(half * 0.8f);
-        fl.shadowStrength =
-            l->shadows == LightShadows::None ? 0.0f : Clamp01(l->shadowStrength);
+        fl.shadowStrength = l->shadows == LightShadows::None ? 0.0f : Clamp01(l->shadowStrength);
         fl.priority = l->renderMode == LightRenderMode::ForcePixel
                           ? 0
                           : (l->renderMode == LightRenderMode::ForceVertex ? 2 : 1);
@@ -379,9 +385,8 @@ void Renderer::fitShadows() {
     for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
     radius = std::ceil(radius);
 
-    Quat rot = LookRotation(f.sun.direction, std::fabs(f.sun.direction.y) > 0.99f
-                                                 ? kWorldForward
-                                                 : kWorldUp);
+    Quat rot = LookRotation(f.sun.direction,
+                            std::fabs(f.sun.direction.y) > 0.99f ? kWorldForward : kWorldUp);
     Mat4 lightView = glm::mat4_cast(glm::inverse(rot));
     // Snap the centre to whole texels in the light's view so the map moves in texel steps.
     Vec3 lc = Vec3(lightView * Vec4(centre, 1.0f));

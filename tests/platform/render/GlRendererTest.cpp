@@ -17,10 +17,10 @@
 #include "platform/render/Draw2D.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Light.h"
-#include "platform/render/Primitives.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Primitives.h"
 #include "platform/render/RenderTestPage.h"
 #include "support/TestSupport.h"
 
@@ -97,8 +97,8 @@ protected:
     }
 
     Vec2 screen(const Vec3& world) const {
-        Vec3 p = page_.camera->worldToScreenPoint(
-            world, Vec2(renderer_->width(), renderer_->height()));
+        Vec3 p =
+            page_.camera->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
         EXPECT_GT(p.z, 0) << "behind the camera";
         return Vec2(p);
     }
@@ -107,8 +107,7 @@ protected:
         // SKYWAY_PICTURE_DIR keeps the pictures for a person to look at.
         const char* keep = std::getenv("SKYWAY_PICTURE_DIR");
         std::string path = (keep && *keep ? std::string(keep) : test::tempDir("render")) + "/" +
-                           name +
-                           (GetParam() ? "-gles" : "-gl") + ".png";
+                           name + (GetParam() ? "-gles" : "-gl") + ".png";
         std::string error;
         EXPECT_TRUE(WritePng(path, img, &error)) << error;
         std::cout << "picture: " << path << "\n";
@@ -131,8 +130,7 @@ TEST_P(GlRendererTest, TestPageShowsEveryFeatureWhereTheCameraPutsIt) {
     save(first, "test-page");
     ASSERT_EQ(first.width, renderer_->width());
     ASSERT_EQ(first.height, renderer_->height());
-    for (const LogLine& l : log.lines())
-        EXPECT_NE(l.level, LogLevel::Error) << l.text;
+    for (const LogLine& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
 
     // Not blank: a real picture has many colours.
     std::set<std::uint32_t> colours;
@@ -180,7 +178,8 @@ TEST_P(GlRendererTest, TestPageShowsEveryFeatureWhereTheCameraPutsIt) {
     int glyph = 0;
     for (int y = -30; y <= 30; ++y)
         for (int x = -160; x <= 160; ++x) {
-            auto p = first.pixel(static_cast<int>(t.x) + x, first.height - 1 - (static_cast<int>(t.y) + y));
+            auto p = first.pixel(static_cast<int>(t.x) + x,
+                                 first.height - 1 - (static_cast<int>(t.y) + y));
             if (p.r > 120 && p.g < 60 && p.b < 60) ++glyph;
         }
     EXPECT_GT(glyph, 400) << "title pixels";
@@ -217,8 +216,7 @@ TEST_P(GlRendererTest, OverlayDrawsOverTheSceneInOrderAndWithinItsScissor) {
         text.texture = atlas;
         TextLayoutOptions o;
         o.size = 64;
-        AppendText(text, Font::defaultFont()->layout("HUD", o), Vec2(20, 500),
-                   Color(0, 0, 0, 1));
+        AppendText(text, Font::defaultFont()->layout("HUD", o), Vec2(20, 500), Color(0, 0, 0, 1));
         r.submit2D(std::move(text));
     });
     test::runFrames(*engine_, 2);

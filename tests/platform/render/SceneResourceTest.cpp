@@ -32,7 +32,7 @@ TEST(RenderMesh, EditedVerticesGetNewNormalsAndBounds) {
     plane->recalculateBounds();
     EXPECT_NEAR(plane->bounds().max().y, 1.0f, 1e-6f);
     EXPECT_NEAR(plane->normals()[middle].y, 1.0f, 1e-5f);  // symmetric: still straight up
-    for (std::size_t i = 0; i < v.size(); ++i) {  // the neighbours on the axes lean away
+    for (std::size_t i = 0; i < v.size(); ++i) {           // the neighbours on the axes lean away
         if (glm::distance(v[i], Vec3(-1, 0, 0)) < 1e-6f) {
             EXPECT_LT(plane->normals()[i].x, -0.1f);
         } else if (glm::distance(v[i], Vec3(0, 0, 1)) < 1e-6f) {
@@ -49,9 +49,11 @@ TEST(RenderMesh, EditedVerticesGetNewNormalsAndBounds) {
         EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f), 0) << i;
     }
     // Bounds of a turned, moved box hold all its corners.
-    Mat4 m = glm::translate(Mat4(1.0f), Vec3(5, 0, 0)) * glm::mat4_cast(QuatFromEuler(Vec3(0, 45, 0)));
+    Mat4 m =
+        glm::translate(Mat4(1.0f), Vec3(5, 0, 0)) * glm::mat4_cast(QuatFromEuler(Vec3(0, 45, 0)));
     Bounds wb = cube->bounds().transformed(m);
-    for (const Vec3& p : cube->vertices()) EXPECT_TRUE(wb.contains(Vec3(m * Vec4(p, 1)) * 0.9999f + wb.center * 0.0001f));
+    for (const Vec3& p : cube->vertices())
+        EXPECT_TRUE(wb.contains(Vec3(m * Vec4(p, 1)) * 0.9999f + wb.center * 0.0001f));
     // Vertices no triangle uses point up rather than going NaN.
     Mesh loose("loose");
     loose.setVertices({Vec3(0), Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(7)});
