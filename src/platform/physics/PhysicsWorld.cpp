@@ -174,7 +174,12 @@ void PhysicsWorld::unbindCollider(Collider& c) {
     }
     if (c.body_) {
         Rigidbody* b = c.body_;
-        if (std::erase(b->colliders_, &c) > 0) b->shapeDirty_ = true;
+        if (std::erase(b->colliders_, &c) > 0) {
+            // The body's compound still points at this shape: it is rebuilt before Bullet
+            // looks at it again.
+            b->shapeDirty_ = true;
+            bindingsDirty_ = true;
+        }
         c.body_ = nullptr;
     }
     c.childIndex_ = -1;

@@ -1,0 +1,4 @@
+skyway_test(physics_tests
+  tests/platform/physics/WheelTest.cpp
+  tests/platform/physics/PhysicsWorldTest.cpp
+)
