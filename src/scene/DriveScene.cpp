@@ -59,7 +59,7 @@ bool buildDriveScene(Engine& engine, const DriveSceneOptions& options, DriveScen
         }
     }
 
-    made.course = buildTestCourse(engine);
+    made.course = buildTestCourse(engine, options.courseOptions);
     const TestCourse& course = made.course;
     Vec3 start = options.start.value_or(course.start);
     float heading = options.headingDegrees.value_or(course.startHeading);

@@ -31,6 +31,8 @@ struct DriveSceneOptions {
     /// Picks the start from the course once it is built (tests: "at the ice patch"); runs
     /// after `start` and `headingDegrees` are taken.
     std::function<void(const TestCourse&, Vec3& position, float& headingDegrees)> place;
+    /// How the course is built (the benchmarks use a triangle-mesh ground).
+    TestCourseOptions courseOptions;
     /// More cars beside the first (benchmarks), each a few metres further to the side.
     int extraCars = 0;
     /// Called on the car before anything wakes, after its files are applied (tests).

@@ -1,0 +1,1 @@
+skyway_bench(vehicle_bench bench/vehicle/VehicleBench.cpp)
