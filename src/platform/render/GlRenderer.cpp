@@ -105,6 +105,9 @@ bool GlRenderer::Impl::setup(int width, int height) {
                 (gles ? "OpenGL ES 3.0" : "OpenGL 3.3") + " or later is needed";
         return false;
     }
+    // Errors left by whoever used the context before are not ours to report.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     const char* h = glsl::header(gles);
     if (!lit.build("lit", h, glsl::litVertex(), glsl::litFragment(), error) ||
         !unlit.build("unlit", h, glsl::litVertex(), glsl::unlitFragment(), error) ||
@@ -161,7 +164,11 @@ bool GlRenderer::Impl::setup(int width, int height) {
         error = "GL error " + std::to_string(e) + " while setting up";
         return false;
     }
-    return sceneW > 0;
+    if (sceneW == 0) {
+        error = "no " + std::to_string(width) + "x" + std::to_string(height) + " frame target";
+        return false;
+    }
+    return true;
 }
 
 void GlRenderer::Impl::ensureSceneTarget(int width, int height) {
