@@ -162,20 +162,23 @@ struct AudioDevice::Impl {
     }
 
     bool openOpenAl(const AudioOptions& options, std::string& why);
-    void goSilent(std::string why);
+    void goSilent(std::string why, bool expected);
     ALuint bufferFor(const AudioClipPtr& clip);
     ALuint slotFor(int key);
     void apply(Voice& v, const VoiceParams& p);
     void release();
 };
 
-void AudioDevice::Impl::goSilent(std::string why) {
+void AudioDevice::Impl::goSilent(std::string why, bool expected) {
     release();
     output = AudioOutput::Silent;
     description = std::move(why);
     if (!g_silenceLogged) {
         g_silenceLogged = true;
-        Log::info("sound is off: " + description + "; the game runs silent");
+        // Asked-for silence is news; a missing device is worth a warning.
+        const std::string line = "sound is off: " + description + "; the game runs silent";
+        if (expected) Log::info(line);
+        else Log::warning(line);
     }
 }
 
@@ -396,11 +399,11 @@ void AudioDevice::open(const AudioOptions& options) {
     close();
     impl_->silentVoices = std::clamp(options.voices, 1, 255);
     if (options.noSound) {
-        impl_->goSilent("--nosound was given");
+        impl_->goSilent("--nosound was given", true);
         return;
     }
     std::string why;
-    if (!impl_->openOpenAl(options, why)) impl_->goSilent(why);
+    if (!impl_->openOpenAl(options, why)) impl_->goSilent(why, false);
 }
 
 void AudioDevice::close() {

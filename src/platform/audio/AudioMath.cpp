@@ -67,11 +67,43 @@ float efxLowPassResponse(float gainHf, float frequency, float sampleRate) {
 float efxGainHfForLowPass(float cutoff, float q, float sampleRate) {
     if (!(cutoff > 0.0f)) return 0.0f;
     if (!(sampleRate > 2000.0f)) sampleRate = 44100.0f;
+    const double top = sampleRate * 0.45;
+    // Mean power of a response over [from, top], sampled in twelfths of octaves.
+    auto meanPower = [&](auto&& response, double from) {
+        double sum = 0.0;
+        int n = 0;
+        for (double f = from; f <= top; f *= std::pow(2.0, 1.0 / 12.0), ++n) {
+            double r = response(static_cast<float>(f));
+            sum += r * r;
+        }
+        return n ? sum / n : 1.0;
+    };
+    double matched = -1.0;
+    if (cutoff < 6000.0f && 2.0 * cutoff < top) {
+        // Up to 4 kHz it takes out of the band above the octave over the
+        // cut-off as much as the real filter would: that band is what a muffled sound loses.
+        const double want = meanPower(
+            [&](float f) { return std::min(1.0f, lowPassResponse(cutoff, q, f)); }, 2.0 * cutoff);
+        double lo = 0.0001, hi = 1.0;
+        for (int it = 0; it < 40; ++it) {
+            double mid = 0.5 * (lo + hi);
+            double got = meanPower(
+                [&](float f) {
+                    return efxLowPassResponse(static_cast<float>(mid), f, sampleRate);
+                },
+                2.0 * cutoff);
+            if (got > want) hi = mid;
+            else lo = mid;
+        }
+        matched = 0.5 * (lo + hi);
+        if (cutoff <= 4000.0f) return static_cast<float>(matched);
+    }
+    // A cut-off near the top of the band: the closest shelf in dB over 1 - 16 kHz.
     auto error = [&](double g) {
         double e = 0.0;
         for (int i = 0; i <= 24; ++i) {
             double f = 1000.0 * std::pow(2.0, i / 6.0);  // 1 to 16 kHz in sixths of octaves
-            if (f >= sampleRate * 0.45) break;
+            if (f >= top) break;
             double want = 20.0 * std::log10(std::max(1e-5f, lowPassResponse(cutoff, q,
                                                                            static_cast<float>(f))));
             double got = 20.0 * std::log10(std::max(
@@ -83,21 +115,16 @@ float efxGainHfForLowPass(float cutoff, float q, float sampleRate) {
         }
         return e;
     };
-    // Coarse scan, then golden-section refinement around the best cell.
     double best = 1.0, bestErr = error(1.0);
     for (int i = 1; i < 100; ++i) {
         double g = i / 100.0;
         double e = error(g);
         if (e < bestErr) bestErr = e, best = g;
     }
-    double lo = std::max(0.0001, best - 0.01), hi = std::min(1.0, best + 0.01);
-    const double phi = 0.6180339887498949;
-    for (int it = 0; it < 30; ++it) {
-        double a = hi - phi * (hi - lo), b = lo + phi * (hi - lo);
-        if (error(a) < error(b)) hi = b;
-        else lo = a;
-    }
-    return static_cast<float>(std::clamp((lo + hi) * 0.5, 0.0, 1.0));
+    if (matched < 0.0) return static_cast<float>(best);
+    // Between 4 and 6 kHz the two answers are blended, so a sweeping cut-off does not jump.
+    const double t = (cutoff - 4000.0) / 2000.0;
+    return static_cast<float>(matched + (best - matched) * t);
 }
 
 namespace {

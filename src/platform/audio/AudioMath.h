@@ -31,8 +31,10 @@ float lowPassResponse(float cutoff, float q, float frequency);
 /// Magnitude response of an EFX low-pass filter with AL_LOWPASS_GAINHF = gainHf: OpenAL
 /// Soft makes it a high shelf whose gain at 5 kHz is gainHf (gainHf squared far above).
 float efxLowPassResponse(float gainHf, float frequency, float sampleRate);
-/// The AL_LOWPASS_GAINHF whose response comes closest (in dB, 1 - 16 kHz) to a low-pass
-/// at `cutoff` Hz with resonance `q`. EFX has no cut-off frequency of its own.
+/// The AL_LOWPASS_GAINHF that stands in for a low-pass at `cutoff` Hz with resonance `q`
+/// (EFX has no cut-off frequency of its own): the shelf that removes as much power from the
+/// band above twice the cut-off as the low-pass would (cut-offs up to 4 kHz); from 6 kHz up,
+/// the shelf closest in dB over 1 - 16 kHz; blended in between.
 float efxGainHfForLowPass(float cutoff, float q, float sampleRate = 44100.0f);
 
 /// EFX distortion shapes the signal three times with edge e (k = 2e / (1 - e) each time);

@@ -1,0 +1,14 @@
+skyway_test(audio_tests
+  tests/platform/audio/AudioSourceTest.cpp
+  tests/platform/audio/AudioClipTest.cpp
+)
+# Recordings through OpenAL Soft's file writer; every case of this program writes the same
+# file, as OpenAL reads its configuration once per process.
+skyway_test(audio_capture_tests
+  tests/platform/audio/AudioCaptureTest.cpp
+  tests/platform/audio/MixMeasure.cpp
+)
+# A machine with no sound device at all.
+skyway_test(audio_nodevice_tests
+  tests/platform/audio/AudioNoDeviceTest.cpp
+)
