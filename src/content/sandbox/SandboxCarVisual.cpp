@@ -50,6 +50,8 @@ SandboxCarVisual& SandboxCarVisual::build(Engine& e, Rigidbody& body,
                                       Vec3(0.0f, look.bodySize.y * 0.5f - lower.y * 0.5f -
                                                      look.bodySize.y * 0.2f,
                                            0.0f));
+    visual.hull = &hull.transform();
+    visual.hullSize = lower;
     const Vec3 top(look.bodySize.x * 0.78f, look.bodySize.y * 0.5f, look.bodySize.z * 0.48f);
     GameObject& cabin = part(e, "Cabin", &root.transform(), CreateCubeMesh(top),
                              paint("CarGlass", look.cabin, 0.9f, 0.0f));

@@ -37,6 +37,8 @@ public:
 
     Rigidbody* body = nullptr;
     std::vector<WheelView> wheels;
+    Transform* hull = nullptr;  ///< the painted lower body, a box of hullSize
+    Vec3 hullSize{0.0f};
 
     /// Makes the visual objects for `body` and its wheels (each wheel in the given order).
     static SandboxCarVisual& build(Engine& engine, Rigidbody& body,

@@ -14,6 +14,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Terrain.h"
 #include "platform/physics/TerrainCollider.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -129,6 +131,17 @@ Color SandboxGroundColor(const PhysicMaterialRef& material) {
     for (unsigned char c : n) h = (h ^ c) * 16777619u;
     return {0.35f + 0.5f * ((h & 0xff) / 255.0f), 0.35f + 0.5f * (((h >> 8) & 0xff) / 255.0f),
             0.35f + 0.5f * (((h >> 16) & 0xff) / 255.0f), 1};
+}
+
+Light& AddSandboxSun(Engine& engine) {
+    GameObject& o = engine.createObject("Sun");
+    o.transform().setRotation(LookRotation(Vec3(0.35f, -0.75f, 0.55f)));
+    auto& sun = o.addComponent<Light>();
+    sun.type = LightType::Directional;
+    sun.color = Color(1.0f, 0.96f, 0.9f, 1.0f);
+    sun.shadows = LightShadows::Soft;
+    sun.shadowStrength = 0.8f;
+    return sun;
 }
 
 int AddSandboxCourseLook(Engine& engine, const std::map<const GameObject*, Color>& colours) {

@@ -13,11 +13,15 @@ namespace sky {
 
 class Engine;
 class GameObject;
+class Light;
 
 /// The paint of a ground: by the words in its physics material's name ("asphalt" or "road"
 /// dark grey, "grass" green, "gravel", "dirt" or "sand" tan, "ice" or "snow" white); other
 /// named materials get a colour of their own from their name; no material is concrete.
 Color SandboxGroundColor(const PhysicMaterialRef& material);
+
+/// The sun: low and from the side, so the car throws a shadow the chase camera can see.
+Light& AddSandboxSun(Engine& engine);
 
 /// Adds the meshes; returns how many colliders were given one. Objects in `colours` are
 /// painted that colour instead of their ground's.

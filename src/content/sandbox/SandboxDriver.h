@@ -12,12 +12,16 @@
 
 namespace sky {
 
+class RavoVehicleController;
 class SandboxPlainCar;
 
 class SandboxDriver : public Component {
 public:
     using Script = std::function<SandboxControls(double gameTime)>;
 
+    /// The game's car: it takes the inputs while the player sits in it.
+    Ref<RavoVehicleController> vehicle;
+    /// Or the plain car.
     Ref<SandboxPlainCar> car;
     /// When set, the controls come from the script and the devices are not read.
     Script script;
@@ -30,8 +34,10 @@ public:
 private:
     SandboxControls readDevices() const;
     static SandboxControls sanitized(SandboxControls c);
+    void drive(RavoVehicleController& c);
 
     SandboxControls controls_;
+    bool handbrakeHeld_ = false;
 };
 
 }  // namespace sky

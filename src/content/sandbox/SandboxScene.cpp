@@ -1,7 +1,10 @@
 #include "content/sandbox/SandboxScene.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
+#include "content/CarPrefab.h"
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
@@ -11,12 +14,15 @@
 #include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Light.h"
+#include "scene/DriveScene.h"
+#include "vehicle/RavoVehicleController.h"
 
 namespace sky {
 namespace {
@@ -44,30 +50,55 @@ std::map<const GameObject*, Color> obstacleColours(const TestCourse& course) {
 
 bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, SandboxScene* out) {
     if (!engine.system<PhysicsWorld>()) engine.addSystem<PhysicsWorld>();
-    Engine::BuildScope scope(engine);
     SandboxScene s;
+    const bool gameCar = !options.course && !options.plainCar;
+    // The game's car comes with its course and scene controller from the driving scene,
+    // which wires and wakes them itself; the sandbox adds what a person sees and hears.
+    DriveScene drive;
+    if (gameCar) {
+        std::vector<std::string> errors;
+        if (!buildDriveScene(engine, {}, &drive, &errors) || !drive.car ||
+            !drive.car->gameObject().getComponent<Rigidbody>()) {
+            std::string why;
+            for (const std::string& e : errors) why += (why.empty() ? "" : "; ") + e;
+            Log::error("sandbox: the car could not be built" + (why.empty() ? "" : ": " + why));
+            return false;
+        }
+        s.course = drive.course;
+    }
+
+    Engine::BuildScope scope(engine);
     if (options.course) {
         if (!options.course(engine, s.start)) return false;
         AddSandboxCourseLook(engine);
     } else {
-        buildSharedCourse(engine, s);
+        if (!gameCar) buildSharedCourse(engine, s);
         AddSandboxCourseLook(engine, obstacleColours(s.course));
     }
 
-    GameObject& sunObject = engine.createObject("Sun");
-    // Low and from the side, so the car throws a shadow the chase camera can see.
-    sunObject.transform().setRotation(LookRotation(Vec3(0.35f, -0.75f, 0.55f)));
-    s.sun = &sunObject.addComponent<Light>();
-    s.sun->type = LightType::Directional;
-    s.sun->color = Color(1.0f, 0.96f, 0.9f, 1.0f);
-    s.sun->shadows = LightShadows::Soft;
-    s.sun->shadowStrength = 0.8f;
+    s.sun = &AddSandboxSun(engine);
 
-    s.plainCar = &SandboxPlainCar::build(engine, s.start.position, s.start.headingDegrees);
-    s.car = &s.plainCar->gameObject();
-    s.visual = &SandboxCarVisual::build(
-        engine, *s.plainCar->body,
-        {s.plainCar->wheels.begin(), s.plainCar->wheels.end()});
+    std::vector<WheelCollider*> wheels;
+    SandboxCarLook look;
+    if (gameCar) {
+        s.vehicle = drive.car;
+        s.car = &drive.car->gameObject();
+        // The car finds its own body when it wakes, after this build.
+        s.body = s.car->getComponent<Rigidbody>();
+        for (int i = 0; i < 4; ++i) wheels.push_back(drive.car->mainWheel(i));
+        const CarBlueprint blueprint;
+        look.bodySize = blueprint.bodySize;
+        look.bodyCentre = blueprint.bodyCenter;
+        look.wheelRadius = blueprint.wheelRadius;
+        s.start.position = s.car->transform().position();
+        s.start.headingDegrees = s.course.startHeading;
+    } else {
+        s.plainCar = &SandboxPlainCar::build(engine, s.start.position, s.start.headingDegrees);
+        s.car = &s.plainCar->gameObject();
+        s.body = s.plainCar->body;
+        wheels.assign(s.plainCar->wheels.begin(), s.plainCar->wheels.end());
+    }
+    s.visual = &SandboxCarVisual::build(engine, *s.body, wheels, look);
 
     // The feeder first, so every frame it hands over the speed before the loop sets pitch.
     s.sound = &s.car->addComponent<SandboxEngineSound>();
@@ -75,6 +106,7 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, Sandb
 
     GameObject& driverObject = engine.createObject("SandboxDriver");
     s.driver = &driverObject.addComponent<SandboxDriver>();
+    s.driver->vehicle = s.vehicle;
     s.driver->car = s.plainCar;
     s.driver->script = options.script;
 

@@ -15,6 +15,8 @@ class Camera;
 class Engine;
 class GameObject;
 class Light;
+class RavoVehicleController;
+class Rigidbody;
 class SandboxCarVisual;
 class SandboxChaseCamera;
 class SandboxEngineSound;
@@ -28,8 +30,11 @@ struct SandboxStart {
 
 struct SandboxSceneOptions {
     /// Builds the ground the car drives on and says where the car starts; false when it
-    /// could not (the reason is logged). Empty: the shared test course.
+    /// could not (the reason is logged). Empty: the shared test course. A course of the
+    /// caller's carries the plain car; the game's car comes with the shared course.
     std::function<bool(Engine&, SandboxStart&)> course;
+    /// The plain car even on the shared test course.
+    bool plainCar = false;
     /// Replaces the devices as the driver's source (tests, the determinism check).
     SandboxDriver::Script script;
 };
@@ -37,7 +42,9 @@ struct SandboxSceneOptions {
 /// What a test or benchmark needs to reach in the built scene.
 struct SandboxScene {
     GameObject* car = nullptr;
-    SandboxPlainCar* plainCar = nullptr;
+    RavoVehicleController* vehicle = nullptr;  ///< the game's car, when it is the one driven
+    SandboxPlainCar* plainCar = nullptr;       ///< the plain car, when it is the one driven
+    Rigidbody* body = nullptr;
     SandboxDriver* driver = nullptr;
     SandboxCarVisual* visual = nullptr;
     SandboxEngineSound* sound = nullptr;

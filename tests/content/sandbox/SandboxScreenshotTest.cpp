@@ -151,11 +151,12 @@ TEST_P(SandboxScreenshotTest, After120FramesTheCarRoadGroundsAndSkyAreWhereTheCa
 
     // The car: its painted flank under the cabin, and a rear tyre.
     const Transform& car = scene_.visual->transform();
-    Rgb paint = at(img, car.transformPoint(Vec3(0, 0.3f, -2.1f)));
+    const SandboxCarVisual& v = *scene_.visual;
+    Rgb paint = at(img, v.hull->transformPoint(Vec3(0, 0, -v.hullSize.z * 0.5f)));
     EXPECT_GT(paint.r, 90) << "paint " << paint;
     EXPECT_GT(paint.r, 2.5f * paint.g) << "paint " << paint;
     const Transform& rearLeft = *scene_.visual->wheels[3].view;
-    Rgb tyre = at(img, rearLeft.transformPoint(Vec3(-0.14f, -0.12f, 0)));
+    Rgb tyre = at(img, rearLeft.transformPoint(Vec3(-0.14f, -0.1f, 0)));
     EXPECT_LT(tyre.luma(), 45) << "tyre " << tyre;
 
     // The road ahead of the car: grey, neither green nor tan nor blue.
