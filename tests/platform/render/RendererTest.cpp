@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -278,6 +279,19 @@ TEST_F(RendererTest, NullPicturesAreTheClearColourAndTheTestPageRunsHeadless) {
                           ToByte(renderer.settings().skyHorizon.g),
                           ToByte(renderer.settings().skyHorizon.b), 255));
     (void)page;
+}
+
+TEST(GpuRenderer, WithoutAContextItSaysSoAndDrawsNothing) {
+    LogCapture log;
+    Engine e;
+    auto& r = e.addSystem<GlRenderer>(64, 64);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "no current GL context");
+    EXPECT_TRUE(log.contains(LogLevel::Error, "no current GL context"));
+    BuildRenderTestPage(e);
+    test::runFrames(e, 2);
+    EXPECT_GT(r.stats().sceneDrawCalls, 0) << "the frame is still gathered";
+    EXPECT_TRUE(r.readPixels().empty());
 }
 
 }  // namespace
