@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 
@@ -131,13 +132,19 @@ TEST(Executable, ExitStatusesAndTexts) {
     EXPECT_EQ(runExe("--headless --frames 30 " + prefs).status, 0);
     EXPECT_EQ(runExe("--headless --seconds 0.5 " + prefs).status, 0);
 
-    // A picture of frame N from a window with no display, on both GL flavours.
+    // A picture of frame N from a window with no display, on both GL flavours. The GL
+    // driver is unloaded before a sanitizer build's leak check runs at exit, and what it
+    // keeps for the process can then not be told from ours: the check is left to the
+    // in-process host tests, which keep the driver loaded.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string offscreen = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=" +
+                                  std::string(asan ? asan : "") + ":detect_leaks=0";
     const std::string dir = test::tempDir("exe-shot");
     for (const char* api : {"", "--gles "}) {
         const std::string shot = dir + "/shot" + (*api ? "-gles" : "") + ".png";
         ExeRun r = runExe(std::string("--frames 3 --width 96 --height 64 ") + api +
                               "--screenshot " + shot + " " + prefs,
-                          "SDL_VIDEODRIVER=offscreen");
+                          offscreen);
         EXPECT_EQ(r.status, 0) << r.out;
         Image image;
         std::string error;
@@ -147,7 +154,7 @@ TEST(Executable, ExitStatusesAndTexts) {
     }
     ExeRun noFolder = runExe("--frames 2 --width 96 --height 64 --screenshot " + dir +
                                  "/missing/shot.png " + prefs,
-                             "SDL_VIDEODRIVER=offscreen");
+                             offscreen);
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_NE(noFolder.out.find("could not save the screenshot"), std::string::npos);
 }

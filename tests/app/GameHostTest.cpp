@@ -18,6 +18,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/app/OffscreenVideo.h"
 #include "support/TestSupport.h"
 
 namespace sky {
@@ -49,7 +50,7 @@ void addBackdropScene(Engine& engine) {
 class GameHostScreenshot : public ::testing::TestWithParam<bool> {};
 
 TEST_P(GameHostScreenshot, TakesFrameNOfTheSceneAndStops) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    test::useOffscreenVideo();
     const std::string dir = test::tempDir(GetParam() ? "host-gles" : "host-gl");
     Options o;
     o.display.width = 160;
@@ -63,6 +64,7 @@ TEST_P(GameHostScreenshot, TakesFrameNOfTheSceneAndStops) {
     GameHost host;
     std::string error;
     ASSERT_TRUE(host.start(o, error)) << error;
+    test::keepGraphicsDriversLoaded();
     ASSERT_NE(host.window(), nullptr);
     EXPECT_EQ(host.window()->isGles(), GetParam());
     EXPECT_EQ(host.renderer().backendName(), GetParam() ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
@@ -145,7 +147,7 @@ TEST(GameHost, FailuresAreReportedNotHidden) {
     }
 
     // A screenshot that cannot be written fails the run.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    test::useOffscreenVideo();
     o.headless = false;
     o.scene = "Backdrop";
     o.display.width = 64;
@@ -156,6 +158,7 @@ TEST(GameHost, FailuresAreReportedNotHidden) {
         GameHost host;
         std::string error;
         ASSERT_TRUE(host.start(o, error)) << error;
+        test::keepGraphicsDriversLoaded();
         addBackdropScene(host.engine());
         LogCapture log;
         EXPECT_EQ(host.run(), 1);
@@ -185,7 +188,7 @@ TEST(GameHost, FailuresAreReportedNotHidden) {
 }
 
 TEST(GameHost, WindowResizeReachesRendererAndUi) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    test::useOffscreenVideo();
     const std::string dir = test::tempDir("host-resize");
     Options o;
     o.display.width = 200;
@@ -194,6 +197,7 @@ TEST(GameHost, WindowResizeReachesRendererAndUi) {
     GameHost host;
     std::string error;
     ASSERT_TRUE(host.start(o, error)) << error;
+    test::keepGraphicsDriversLoaded();
     EXPECT_EQ(host.renderer().width(), 200);
     host.window()->setSize(300, 120);
     EXPECT_EQ(host.renderer().width(), 300);

@@ -34,6 +34,7 @@ protected:
         std::string error;
         window_ = Window::open(s, error);
         ASSERT_TRUE(window_) << error;
+        test::keepGraphicsDriversLoaded();
         systems_ = installAppSystems(engine_, window_.get());
         a_ = &engine_.createObject("a").addComponent<PauseRecorder>();
         b_ = &engine_.createObject("b").addComponent<PauseRecorder>();

@@ -28,6 +28,7 @@ std::unique_ptr<Window> openTestWindow(bool gles, int w = 200, int h = 120) {
     std::string error;
     auto window = Window::open(s, error);
     EXPECT_TRUE(window) << error;
+    test::keepGraphicsDriversLoaded();
     return window;
 }
 
