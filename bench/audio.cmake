@@ -1,0 +1,1 @@
+skyway_bench(bench_audio bench/audio/AudioBench.cpp)
