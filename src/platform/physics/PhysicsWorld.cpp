@@ -207,8 +207,15 @@ void PhysicsWorld::bindCollider(Collider& c) {
                      "as static ground");
     // Static ground, or a trigger (which follows its object whether or not a body carries it).
     c.body_ = c.isTrigger_ ? body : nullptr;
-    c.object_ = std::make_unique<btCollisionObject>();
-    c.object_->setCollisionShape(c.shape_.get());
+    if (c.isTrigger_) {
+        c.object_ = std::make_unique<btCollisionObject>();
+        c.object_->setCollisionShape(c.shape_.get());
+    } else {
+        // Static ground is a body of no mass, as Bullet's own vehicle code expects of what
+        // it stands on.
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.shape_.get());
+        c.object_ = std::make_unique<btRigidBody>(info);
+    }
     c.object_->setUserPointer(&c);
     c.object_->setUserIndex(kStaticCollider);
     const PhysicMaterialRef& m = c.sharedMaterial();
@@ -230,9 +237,9 @@ void PhysicsWorld::bindCollider(Collider& c) {
     } else {
         c.object_->setCollisionFlags(c.object_->getCollisionFlags() |
                                      btCollisionObject::CF_STATIC_OBJECT);
-        world_->addCollisionObject(c.object_.get(), btBroadphaseProxy::StaticFilter,
-                                   btBroadphaseProxy::AllFilter &
-                                       ~btBroadphaseProxy::StaticFilter);
+        world_->addRigidBody(static_cast<btRigidBody*>(c.object_.get()),
+                             btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::StaticFilter);
     }
 }
 

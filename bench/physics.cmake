@@ -1,0 +1,1 @@
+skyway_bench(bench_physics bench/physics/WheelBench.cpp)
