@@ -43,4 +43,18 @@ std::unique_ptr<SandboxRig> makeSandboxRig(SandboxDriver::Script script) {
     return rig;
 }
 
+std::unique_ptr<SandboxRig> makeGameSandboxRig() {
+    auto rig = std::make_unique<SandboxRig>();
+    rig->engine = std::make_unique<Engine>();
+    rig->input = &rig->engine->addSystem<Input>();
+    rig->renderer = &rig->engine->addSystem<NullRenderer>(1280, 720);
+    rig->engine->scenes().add(kSandboxSceneName, kSandboxBuildIndex, [&rig = *rig](Engine& e) {
+        return BuildSandboxScene(e, {}, &rig.scene);
+    });
+    if (!rig->engine->loadSceneNow(kSandboxSceneName)) return nullptr;
+    return rig;
+}
+
+int lastDrawCalls(const SandboxRig& rig) { return rig.renderer->stats().drawCalls; }
+
 }  // namespace sky::test

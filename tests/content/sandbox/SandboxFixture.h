@@ -35,6 +35,11 @@ struct SandboxRig {
 /// A headless engine with the sandbox built on the fixture course; `script`, when given,
 /// drives the car instead of the injected devices.
 std::unique_ptr<SandboxRig> makeSandboxRig(SandboxDriver::Script script = {});
+/// A headless engine with the sandbox as the game builds it: the game's car on the shared
+/// test course.
+std::unique_ptr<SandboxRig> makeGameSandboxRig();
+/// Draw calls of the rig's last rendered frame (kept here, away from the car's headers).
+int lastDrawCalls(const SandboxRig& rig);
 
 }  // namespace test
 }  // namespace sky
