@@ -45,6 +45,7 @@ void SurfaceUniforms::resolve(const GlProgram& p) {
     shadowOn = p.uniform("uShadowOn");
     shadowStrength = p.uniform("uShadowStrength");
     shadowTexel = p.uniform("uShadowTexel");
+    shadowSoft = p.uniform("uShadowSoft");
     shadowVP = p.uniform("uShadowVP");
     fog = p.uniform("uFog");
     fogColor = p.uniform("uFogColor");

@@ -21,7 +21,7 @@ struct SurfaceUniforms {
         ambient = -1;
     int lightCount = -1, lightPosRange = -1, lightColorType = -1, lightDirCos = -1,
         lightCosInner = -1;
-    int shadowOn = -1, shadowStrength = -1, shadowTexel = -1, shadowVP = -1;
+    int shadowOn = -1, shadowStrength = -1, shadowTexel = -1, shadowSoft = -1, shadowVP = -1;
     int fog = -1, fogColor = -1;
     void resolve(const GlProgram& p);
 };

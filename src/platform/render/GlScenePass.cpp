@@ -103,6 +103,7 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
         uniformMat4(u.shadowVP, f.shadow.viewProjection);
         if (u.shadowStrength >= 0) glUniform1f(u.shadowStrength, f.shadow.strength);
         if (u.shadowTexel >= 0) glUniform1f(u.shadowTexel, texel);
+        if (u.shadowSoft >= 0) glUniform1f(u.shadowSoft, f.shadow.soft ? 1.0f : 0.0f);
         if (u.fog >= 0) glUniform4f(u.fog, rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f, 0.0f);
         uniform3(u.fogColor, rs.fogColor);
     };

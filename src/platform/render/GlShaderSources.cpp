@@ -71,6 +71,7 @@ uniform float uLightCosInner[8];
 uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
+uniform float uShadowSoft;
 uniform mat4 uShadowVP;
 uniform highp sampler2DShadow uShadowMap;
 
@@ -106,6 +107,7 @@ float sunShadow(vec3 worldPos, vec3 n) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
     float z = p.z - 0.0003;
+    if (uShadowSoft < 0.5) return mix(1.0, texture(uShadowMap, vec3(p.xy, z)), uShadowStrength);
     float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, z));
     s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, z));
     s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, z));

@@ -255,6 +255,7 @@ void Renderer::gather(Engine& engine) {
         if (l == sun) {
             f.sun = fl;
             f.hasSun = true;
+            f.shadow.soft = l->shadows != LightShadows::Hard;
             continue;
         }
         if (fl.type != LightType::Directional && fl.range <= 0) continue;

@@ -211,6 +211,9 @@ TEST_F(RendererTest, ShadowCastersComeFromTheSunAndTheCastSwitch) {
     Vec4 c = f.shadow.viewProjection * Vec4(0, 0, 0, 1);
     EXPECT_LT(std::abs(c.x / c.w), 1.0f);
     EXPECT_LT(std::abs(c.z / c.w), 1.0f);
+    EXPECT_TRUE(f.shadow.soft);
+    sun.shadows = LightShadows::Hard;
+    EXPECT_FALSE(frame().shadow.soft);
     sun.shadows = LightShadows::None;
     EXPECT_FALSE(frame().shadow.enabled);
 }
