@@ -114,6 +114,7 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
     const Texture* boundMain = nullptr;
     const Texture* boundNormal = nullptr;
 
+    bool frontMirrored = false;
     std::array<float, kMaxLightsPerDraw * 4> posRange{}, colorType{}, dirCos{};
     std::array<float, kMaxLightsPerDraw> cosInner{};
 
@@ -171,6 +172,13 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
             }
         }
 
+        // A mirrored object (negative scale: the left-hand copy of a wheel) turns its
+        // triangles' winding round; its front faces must stay the ones drawn.
+        const bool mirrored = glm::determinant(glm::mat3(item.model)) < 0;
+        if (mirrored != frontMirrored) {
+            frontMirrored = mirrored;
+            glFrontFace(mirrored ? GL_CCW : GL_CW);
+        }
         uniformMat4(u->model, item.model);
         if (u->normalMatrix >= 0) {
             glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.model)));
@@ -206,6 +214,7 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
         drawRange(m, item.subMesh);
     }
     setOffset(false);
+    if (frontMirrored) glFrontFace(GL_CW);
 }
 
 void GlRenderer::Impl::drawOverlay(const Frame& f) {

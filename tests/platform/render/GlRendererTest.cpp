@@ -484,6 +484,28 @@ TEST_P(GlRendererTest, EightLightsLightOneObjectAndTheNinthWaits) {
     EXPECT_NEAR(at(img, Vec3(0, 0, 6.5f)).luma(), base.luma(), 4) << "only 8 per draw";
 }
 
+TEST_P(GlRendererTest, MirroredObjectsKeepTheirFrontFaces) {
+    GameObject& cam = engine_->createObject("cam");
+    cam.transform().setPosition(Vec3(0, 0, -4));
+    page_.camera = &cam.addComponent<Camera>();
+    page_.camera->clearFlags = CameraClearFlags::SolidColor;
+    page_.camera->backgroundColor = Color(0, 0, 0, 1);
+    auto quad = [&](float x, Vec3 scale) {
+        GameObject& o = engine_->createObject("quad");
+        o.transform().setPosition(Vec3(x, 0, 0));
+        o.transform().setLocalScale(scale);
+        o.addComponent<MeshFilter>(CreateQuadMesh());  // one-sided, faces the camera
+        auto m = std::make_shared<Material>("Unlit");
+        o.addComponent<MeshRenderer>().setSharedMaterial(m);
+    };
+    quad(-1, Vec3(1));
+    quad(1, Vec3(-1, 1, 1));  // mirrored left to right: still faces the camera
+    test::runFrames(*engine_, 1);
+    Image img = renderer_->readPixels();
+    EXPECT_GT(at(img, Vec3(-1, 0, 0)).luma(), 250);
+    EXPECT_GT(at(img, Vec3(1, 0, 0)).luma(), 250);
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "GLES" : "DesktopGL"; });
 
