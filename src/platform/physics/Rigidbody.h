@@ -152,6 +152,9 @@ private:
     Vec3 preStepCom_{0.0f};
     Quat preStepRotation_{1, 0, 0, 0};
     float ccdThreshold_ = 0.0f;  // m per step above which the swept test runs
+    // What the wheels' sprung masses were last shared from (mass, centre, wheel mounts).
+    std::vector<float> sprungKey_;
+    std::vector<const void*> sprungMounts_;
     unsigned syncedVersion_ = ~0u;
     bool comSet_ = false;
     bool useGravity_ = true;

@@ -72,6 +72,22 @@ void WheelSolver::shareSprungMass(Rigidbody& body) {
     std::vector<WheelCollider*>& wheels = body.wheels_;
     const std::size_t n = wheels.size();
     if (n == 0) return;
+    // The sharing only changes with the mass, the centre of mass or where wheels are
+    // mounted; skip the solve while none of them moved.
+    std::vector<float> key = {body.mass(), body.centerOfMass().x, body.centerOfMass().y,
+                              body.centerOfMass().z};
+    std::vector<const void*> mounts;
+    key.reserve(4 + 3 * n);
+    mounts.reserve(2 * n);
+    for (WheelCollider* w : wheels) {
+        const Vec3& p = w->transform().localPosition();
+        key.insert(key.end(), {p.x, p.y, p.z});
+        mounts.push_back(w);
+        mounts.push_back(w->transform().parent());
+    }
+    if (key == body.sprungKey_ && mounts == body.sprungMounts_) return;
+    body.sprungKey_ = std::move(key);
+    body.sprungMounts_ = std::move(mounts);
     const float m = body.mass();
     // Wheel positions in the body's frame relative to the centre of mass (x right, z forward).
     const Transform& t = body.transform();
@@ -155,8 +171,9 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
                 const float brake = w->brakeTorque_ * h / inertia;
                 omega = std::fabs(omega) <= brake ? 0.0f : omega - sign(omega) * brake;
                 w->omega_ = omega;
-                w->spin_ = std::fmod(w->spin_ + omega * h, 6.2831853f);
+                w->spin_ += omega * h;
             }
+            w->spin_ = std::fmod(w->spin_, 6.2831853f);
             continue;
         }
 
@@ -207,22 +224,28 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
         float fxSum = 0.0f;
         float slip = 0.0f;
         bool held = false;
+        const float grip = fc.stiffness * load;
+        float curve = 0.0f, curveSlope = 0.0f;
+        float omega = w->omega_;
+        float spin = w->spin_;
+        slip = (omega * r - vLong) / denom;
+        fc.evaluate(slip, curve, curveSlope);
         for (int k = 0; k < steps; ++k) {
-            const float omega = w->omega_;
-            slip = (omega * r - vLong) / denom;
-            const float fx0 = sign(slip) * fc.evaluate(slip) * fc.stiffness * load;
-            const float stiffness = std::max(fc.slope(slip), 0.0f) * fc.stiffness * load * r / denom;
-            const float k2 = r * stiffness;
+            const float fx0 = sign(slip) * curve * grip;
+            const float k2 = r * std::max(curveSlope, 0.0f) * grip * r / denom;
             const float a = inertia / h + k2;
             float next = (omega * a + w->motorTorque_ - r * fx0) / (a + w->dampingRate_);
             const float brake = w->brakeTorque_ * h / (inertia + (k2 + w->dampingRate_) * h);
             held = std::fabs(next) <= brake;
             next = held ? 0.0f : next - sign(next) * brake;
-            w->omega_ = next;
-            w->spin_ = std::fmod(w->spin_ + next * h, 6.2831853f);
+            omega = next;
+            spin += next * h;
             slip = (next * r - vLong) / denom;
-            fxSum += sign(slip) * fc.evaluate(slip) * fc.stiffness * load;
+            fc.evaluate(slip, curve, curveSlope);
+            fxSum += sign(slip) * curve * grip;
         }
+        w->omega_ = omega;
+        w->spin_ = std::fmod(spin, 6.2831853f);
         float fx = fxSum / static_cast<float>(steps);
 
         // Near standstill the curves cannot hold a parked car (the slip they need is a creep);

@@ -30,6 +30,26 @@ float WheelFrictionCurve::slope(float slip) const {
     return (asymptoteValue - extremumValue) * 6.0f * t * (1.0f - t) / (a - e);
 }
 
+void WheelFrictionCurve::evaluate(float slip, float& value, float& slopeOut) const {
+    const float s = std::fabs(slip);
+    const float e = std::max(extremumSlip, 1e-4f);
+    if (s <= e) {
+        const float u = 1.0f - s / e;
+        value = extremumValue * (1.0f - u * u);
+        slopeOut = 2.0f * extremumValue * u / e;
+        return;
+    }
+    const float a = std::max(asymptoteSlip, e + 1e-4f);
+    if (s >= a) {
+        value = asymptoteValue;
+        slopeOut = 0.0f;
+        return;
+    }
+    const float t = (s - e) / (a - e);
+    value = extremumValue + (asymptoteValue - extremumValue) * t * t * (3.0f - 2.0f * t);
+    slopeOut = (asymptoteValue - extremumValue) * 6.0f * t * (1.0f - t) / (a - e);
+}
+
 WheelFrictionCurve defaultForwardFriction() { return {0.4f, 1.0f, 0.8f, 0.5f, 1.0f}; }
 WheelFrictionCurve defaultSidewaysFriction() { return {0.2f, 1.0f, 0.5f, 0.75f, 1.0f}; }
 

@@ -27,6 +27,8 @@ struct WheelFrictionCurve {
     float evaluate(float slip) const;
     /// Slope of the factor at |slip| (stiffness not applied), for the implicit wheel update.
     float slope(float slip) const;
+    /// Both at once (the wheel's inner loop asks for the pair).
+    void evaluate(float slip, float& value, float& slopeOut) const;
 };
 
 /// Forward curve and sideways curve defaults of a fresh wheel.
