@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SceneRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshFilter.h"
@@ -181,6 +182,13 @@ RenderTestPage BuildRenderTestPage(Engine& e) {
     page.flag = flagMesh.get();
     page.flagCentre = flagPos;
     return page;
+}
+
+void RegisterRenderTestPageScene(SceneRegistry& scenes) {
+    scenes.add("render-test-page", -1, [](Engine& e) {
+        BuildRenderTestPage(e);
+        return true;
+    });
 }
 
 }  // namespace sky

@@ -18,6 +18,7 @@ namespace sky {
 
 class Camera;
 class Engine;
+class SceneRegistry;
 class Mesh;
 class ParticleSystem;
 class TextMesh;
@@ -43,5 +44,9 @@ struct RenderTestPage {
 
 /// Builds the page into the engine's current scene (camera included).
 RenderTestPage BuildRenderTestPage(Engine& engine);
+
+/// The page as a loadable scene named "render-test-page", without a build index (it is
+/// loaded by name only, e.g. from the command line).
+void RegisterRenderTestPageScene(SceneRegistry& scenes);
 
 }  // namespace sky

@@ -268,7 +268,8 @@ TEST_F(RendererTest, NullPicturesAreTheClearColourAndTheTestPageRunsHeadless) {
     EXPECT_EQ(img.pixel(300, 100), glm::u8vec4(255, 0, 0, 255));
     engine.destroyImmediate(Camera::current(engine)->gameObject());
 
-    RenderTestPage page = BuildRenderTestPage(engine);
+    RegisterRenderTestPageScene(engine.scenes());
+    ASSERT_TRUE(engine.loadSceneNow("render-test-page"));
     test::runFrames(engine, 3);
     const RenderStats& s = renderer.stats();
     EXPECT_TRUE(s.hasCamera);
@@ -281,7 +282,6 @@ TEST_F(RendererTest, NullPicturesAreTheClearColourAndTheTestPageRunsHeadless) {
               glm::u8vec4(ToByte(renderer.settings().skyHorizon.r),
                           ToByte(renderer.settings().skyHorizon.g),
                           ToByte(renderer.settings().skyHorizon.b), 255));
-    (void)page;
 }
 
 TEST(GpuRenderer, WithoutAContextItSaysSoAndDrawsNothing) {
