@@ -119,6 +119,8 @@ int GameHost::run() {
     if (options_.screenshot && options_.frames) {
         loop.screenshotAfterFrame = *options_.frames;
         loop.screenshot = [this](Engine&) { screenshotFailed_ = !takeScreenshot(); };
+        // A picture of frame N shows the same moment of the game on any machine.
+        loop.fixedFrameSeconds = kHeadlessFrameSeconds;
     }
     // Headless runs take frames of a fixed length so that they repeat exactly; a window runs
     // on real time.

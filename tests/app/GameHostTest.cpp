@@ -71,6 +71,8 @@ TEST_P(GameHostScreenshot, TakesFrameNOfTheSceneAndStops) {
     addBackdropScene(host.engine());
     EXPECT_EQ(host.run(), 0);
     EXPECT_EQ(host.engine().findObjectOfType<FrameTally>()->frames, 4);
+    // Frame 4 is the same moment of the game however fast the machine draws.
+    EXPECT_NEAR(host.engine().time().time, 4.0 / 60.0, 1e-6);
 
     Image shot;
     ASSERT_TRUE(ReadPng(*o.screenshot, shot, &error)) << error;

@@ -73,6 +73,16 @@ FrameLoopResult runWindowed(Engine& engine, Window& window, const RenderCallback
     }
     if (input) input->setWindowSize(window.size().x, window.size().y);
 
+    float fixedStep = 0.0f;
+    if (options.fixedFrameSeconds) {
+        fixedStep = *options.fixedFrameSeconds;
+        if (!std::isfinite(fixedStep) || fixedStep <= 0.0f) {
+            Log::error("frame loop: a frame length of " + std::to_string(fixedStep) +
+                       " s is not positive; using 1/60 s");
+            fixedStep = kHeadlessFrameSeconds;
+        }
+    }
+
     FramePacer pacer;
     const AppServices* services = engine.system<AppServices>();
     auto targetRate = [&] { return services ? services->targetFrameRate() : kDefaultFrameRate; };
@@ -89,6 +99,7 @@ FrameLoopResult runWindowed(Engine& engine, Window& window, const RenderCallback
             dt = 1.0 / static_cast<double>(rate > 0 ? rate : kDefaultFrameRate);
             first = false;
         }
+        if (fixedStep > 0.0f) dt = fixedStep;
         elapsed += dt;
         if (!inputPolls) {
             SDL_Event e;

@@ -20,6 +20,10 @@ struct FrameLoopOptions {
     std::optional<double> seconds;        ///< s; stop once this much frame time has run
     long long screenshotAfterFrame = 0;   ///< frame of this run, from 1; 0: none
     std::function<void(Engine&)> screenshot;
+    /// s; when set the windowed loop hands the engine frames of this length instead of the
+    /// measured ones (still shown at the target rate), so frame N always shows the same
+    /// moment of the game, whatever the machine's speed.
+    std::optional<float> fixedFrameSeconds;
 };
 
 struct FrameLoopResult {

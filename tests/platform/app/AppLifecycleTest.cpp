@@ -133,16 +133,22 @@ TEST_F(AppLifecycleTest, EventsOfAnotherWindowAreNotOurs) {
     EXPECT_TRUE(a_->notices.empty());
 }
 
+FrameLoopOptions hundredFrames() {
+    FrameLoopOptions o;
+    o.frames = 100;
+    return o;
+}
+
 TEST_F(AppLifecycleTest, ClosingTheWindowOrQuittingEndsTheLoop) {
     windowEvent(SDL_WINDOWEVENT_CLOSE);
-    FrameLoopResult r = runWindowed(engine_, *window_, {}, FrameLoopOptions{100, {}, 0, {}});
+    FrameLoopResult r = runWindowed(engine_, *window_, {}, hundredFrames());
     EXPECT_TRUE(r.quitRequested);
     EXPECT_EQ(r.frames, 1);
 
     Engine other;
     installAppSystems(other, window_.get());
     appEvent(SDL_QUIT);
-    r = runWindowed(other, *window_, {}, FrameLoopOptions{100, {}, 0, {}});
+    r = runWindowed(other, *window_, {}, hundredFrames());
     EXPECT_TRUE(r.quitRequested);
     EXPECT_EQ(r.frames, 1);
 
@@ -157,7 +163,7 @@ TEST_F(AppLifecycleTest, ClosingTheWindowOrQuittingEndsTheLoop) {
         }
     };
     third.createObject("q").addComponent<Quitter>().services = s.services;
-    r = runWindowed(third, *window_, {}, FrameLoopOptions{100, {}, 0, {}});
+    r = runWindowed(third, *window_, {}, hundredFrames());
     EXPECT_TRUE(r.quitRequested);
     EXPECT_EQ(r.frames, 3);
 }

@@ -225,6 +225,16 @@ TEST(FrameLoop, WindowedLoopMeasuresRealTimeAndShootsAfterTheFrameIsDrawn) {
     double total = 0;
     for (std::size_t i = 1; i < c.deltas.size(); ++i) total += c.deltas[i];
     EXPECT_GE(total, 11 * 0.01 * 0.9);
+
+    // Frames of a fixed length on request (pictures of frame N), still paced in real time.
+    c.deltas.clear();
+    FrameLoopOptions fixed;
+    fixed.frames = 5;
+    fixed.fixedFrameSeconds = 0.02f;
+    const double before = e.time().realtimeSinceStartup;
+    runWindowed(e, *window, {}, fixed);
+    EXPECT_EQ(c.deltas, std::vector<float>(5, 0.02f));
+    EXPECT_DOUBLE_EQ(e.time().realtimeSinceStartup - before, 5 * static_cast<double>(0.02f));
 }
 
 }  // namespace
