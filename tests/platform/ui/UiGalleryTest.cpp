@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/app/OffscreenVideo.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -109,6 +110,7 @@ TEST(UiGallery, DrawsOnTheGpuWhereTheLayoutSays) {
     std::string error;
     auto window = Window::open(ws, error);
     ASSERT_TRUE(window) << error;
+    test::keepGraphicsDriversLoaded();
     auto engine = std::make_unique<Engine>();
     const glm::ivec2 size = window->drawableSize();
     auto& renderer = engine->addSystem<GlRenderer>(size.x, size.y);

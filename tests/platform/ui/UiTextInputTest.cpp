@@ -14,11 +14,12 @@ namespace sky {
 namespace {
 
 struct FieldFixture {
+    // Before the scene: tearing the scene down ends the edit, which still reports here.
+    std::vector<std::string> changes;
+    std::vector<std::string> ends;
     test::UiScene s;
     InputField* field = nullptr;
     Text* label = nullptr;
-    std::vector<std::string> changes;
-    std::vector<std::string> ends;
     const Vec2 at{960.0f, 540.0f};
 
     explicit FieldFixture(int limit) {
