@@ -183,6 +183,15 @@ const std::vector<OptionRow>& optionTable() {
              o.screenshot = v;
              return true;
          }},
+        {"--audio-out", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             if (v.empty()) {
+                 error = "option --audio-out needs a file name";
+                 return false;
+             }
+             o.audioOut = v;
+             return true;
+         }},
         {"--tilt-keys", true, tiltKeys},
         {"--platform", true, platformName},
     };
@@ -193,6 +202,11 @@ const std::vector<OptionRow>& optionTable() {
 bool checkCombination(const Options& o, std::string& error) {
     WindowSettings unused;
     if (!makeWindowSettings(o.display, unused, error)) return false;
+    if (o.audioOut && (o.noSound || o.headless)) {
+        error = std::string("option --audio-out records the sound and cannot be used with ") +
+                (o.noSound ? "--nosound" : "--headless");
+        return false;
+    }
     if (o.screenshot) {
         if (!o.frames || *o.frames < 1) {
             error = "option --screenshot needs --frames N (N of 1 or more): the picture is "
@@ -224,6 +238,7 @@ std::string usageText() {
            "  --height H          window height in pixels (default 720)\n"
            "  --gles              draw with OpenGL ES 3.0, as on a phone\n"
            "  --nosound           no sound\n"
+           "  --audio-out FILE    record the sound into a WAV file instead of playing it\n"
            "  --screenshot FILE   with --frames N: save frame N as a PNG, then exit\n"
            "  --tilt-keys L,R     keys that tilt a pretend phone (key names, e.g. Q,E)\n"
            "  --platform NAME     act as on NAME (Android: the phone's controls)\n"

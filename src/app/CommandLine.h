@@ -24,6 +24,8 @@ struct Options {
     // The window and the sound.
     DisplayOptions display;            ///< --fullscreen, --windowed, --width, --height, --gles
     bool noSound = false;              ///< --nosound: the silent sound device
+    /// --audio-out FILE.wav: record everything played into FILE instead of the speakers.
+    std::optional<std::string> audioOut;
     /// --screenshot FILE: a PNG of the frame after --frames N, then exit.
     std::optional<std::string> screenshot;
 

@@ -4,6 +4,7 @@
 
 #include "app/GameSetup.h"
 #include "platform/app/AppRunner.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/app/InputUiBridge.h"
 #include "platform/app/PlatformAppServices.h"
 #include "platform/app/Window.h"
@@ -74,6 +75,13 @@ bool GameHost::start(const Options& options, std::string& error) {
     ui_->setScreenSize(Vec2(static_cast<float>(size.x), static_cast<float>(size.y)));
     Renderer* renderer = renderer_;
     ui_->setBatchSink([renderer](const Batch2D& b) { renderer->submit2D(b); });
+
+    // The sound works out what is heard at the end of every frame; headless runs are silent
+    // without touching OpenAL, so they repeat exactly on any machine.
+    AudioOptions audio;
+    audio.noSound = options.noSound || options.headless;
+    if (options.audioOut) audio.outputFile = *options.audioOut;
+    audio_ = &engine.addSystem<AudioSystem>(audio);
 
     registerAllScenes(engine);
     return true;

@@ -5,8 +5,9 @@
 //
 // Systems, in the order their hooks run: input (polls SDL in a window, injected events when
 // headless), app services, app lifecycle, the input-to-UI bridge, the UI, the physics world,
-// the renderer (GPU in a window, the null one headless). The UI comes before the renderer so
-// its batches are in the renderer's 2D layer when the frame is drawn.
+// the renderer (GPU in a window, the null one headless), the sound (silent headless or with
+// --nosound). The UI comes before the renderer so its batches are in the renderer's 2D layer
+// when the frame is drawn.
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 
 namespace sky {
 
+class AudioSystem;
 class Engine;
 class PrefsStore;
 class Renderer;
@@ -41,6 +43,7 @@ public:
     Window* window() { return window_.get(); }
     Renderer& renderer() { return *renderer_; }
     UiSystem& ui() { return *ui_; }
+    AudioSystem& audio() { return *audio_; }
     const AppSystems& app() const { return app_; }
 
 private:
@@ -53,6 +56,7 @@ private:
     AppSystems app_;
     UiSystem* ui_ = nullptr;
     Renderer* renderer_ = nullptr;
+    AudioSystem* audio_ = nullptr;
     bool screenshotFailed_ = false;
 };
 

@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--tilt-keys", "Q,Shift"}, "\"Shift\""},
                       BadCase{{"--tilt-keys", "Q,Q"}, "different"},
                       BadCase{{"--tilt-keys", ",E"}, "\"\""},
-                      BadCase{{"--platform", "Amiga"}, "Amiga"}));
+                      BadCase{{"--platform", "Amiga"}, "Amiga"},
+                      BadCase{{"--audio-out"}, "--audio-out"},
+                      BadCase{{"--nosound", "--audio-out", "a.wav"}, "--nosound"},
+                      BadCase{{"--headless", "--audio-out", "a.wav"}, "--headless"}));
 
 TEST(CommandLine, GoodOptionsAreRead) {
     Options o;
@@ -156,6 +159,18 @@ TEST(Executable, ExitStatusesAndTexts) {
                                  "/missing/shot.png " + prefs,
                              offscreen);
     EXPECT_EQ(noFolder.status, 1);
+
+    // The sound recorded to a file in place of the speakers.
+    const std::string wav = dir + "/out.wav";
+    ExeRun recorded = runExe("--frames 10 --width 96 --height 64 --audio-out " + wav + " " + prefs,
+                             offscreen);
+    EXPECT_EQ(recorded.status, 0) << recorded.out;
+    std::FILE* f = std::fopen(wav.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << recorded.out;
+    char riff[4] = {};
+    EXPECT_EQ(std::fread(riff, 1, 4, f), 4u);
+    std::fclose(f);
+    EXPECT_EQ(std::string(riff, 4), "RIFF");
     EXPECT_NE(noFolder.out.find("could not save the screenshot"), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 #include "app/GameHost.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/PlatformAppServices.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -106,6 +107,7 @@ TEST(GameHost, HeadlessRunsUseTheNullRendererAndRepeat) {
         EXPECT_EQ(host.window(), nullptr);
         EXPECT_EQ(host.renderer().backendName(), "null");
         EXPECT_FALSE(host.app().input->pollsSdl());
+        EXPECT_TRUE(host.audio().device().isSilent());
         addBackdropScene(host.engine());
         EXPECT_EQ(host.run(), 0);
         EXPECT_EQ(host.renderer().framesRendered(), 30);
@@ -156,11 +158,13 @@ TEST(GameHost, FailuresAreReportedNotHidden) {
     o.display.height = 64;
     o.frames = 2;
     o.screenshot = dir + "/no/such/folder/shot.png";
+    o.noSound = true;
     {
         GameHost host;
         std::string error;
         ASSERT_TRUE(host.start(o, error)) << error;
         test::keepGraphicsDriversLoaded();
+        EXPECT_TRUE(host.audio().device().isSilent());
         addBackdropScene(host.engine());
         LogCapture log;
         EXPECT_EQ(host.run(), 1);
