@@ -7,4 +7,5 @@ skyway_test(ui_tests
   tests/platform/ui/UiGalleryTest.cpp
   tests/platform/ui/UiBatchTest.cpp
   tests/platform/ui/UiSceneFileTest.cpp
+  tests/platform/ui/UiGraphicsTest.cpp
 )
