@@ -261,10 +261,9 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
             return k > 0.0f ? 1.0f / (k * static_cast<float>(wheelCount)) : 0.0f;
         };
         const float slow = std::clamp(std::hypot(vLong, vLat) / kSlipSpeedFloor, 0.0f, 1.0f);
-        // The force that stops the patch also carries this wheel's share of gravity and the
-        // part of its own suspension force that lies along the ground (the body is never
-        // quite square to it), or a parked car would creep at the speed that balances them.
-        const Vec3 pushAlong = gTangent * sprung + (up - normal * glm::dot(up, normal)) * load;
+        // The force that stops the patch also carries this wheel's share of gravity, or a
+        // parked car would creep at the speed that balances it.
+        const Vec3 pushAlong = gTangent * sprung;
         const float stopY = -patchMass(side) * vLat / dt - glm::dot(pushAlong, side);
         const float availY = fyLimit + (std::fabs(fyModel) - fyLimit) * slow;
         float fy = std::clamp(stopY, -availY, availY);
@@ -289,7 +288,10 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
 
         const Vec3 appPoint = mountPos - up * (travel * (1.0f - w->spring_.targetPosition) + r) +
                               up * w->forceAppPoint_;
-        const Vec3 force = up * load + fwd * fx + side * fy;
+        // The ground pushes along its normal; everything along the ground is the tyre's.
+        // (Along the strut instead, a rolling body's tilted struts would push it out of
+        // every bend.)
+        const Vec3 force = normal * load + fwd * fx + side * fy;
         body.addForceAtPosition(force, appPoint);
         if (groundBody && !groundBody->isKinematic()) groundBody->addForceAtPosition(-force, point);
 

@@ -137,6 +137,8 @@ TEST(Wheel, SkidPadLateralGripMatchesTheSidewaysCurve) {
     const TestCourse& c = rig.course;
     WheeledBody b = rig.body(c.skidPadCenter + Vec3(-c.skidPadRadius * 0.5f, 0, 0));
     rig.seconds(1.0f);
+    // Lock enough for the front tyres to reach the peak of their curve (0.2 rad) as the
+    // speed rises, not so much that they are dragged far past it.
     setSteer(b, 10.0f);
     float best = 0.0f;
     float smoothed = 0.0f;
@@ -149,7 +151,34 @@ TEST(Wheel, SkidPadLateralGripMatchesTheSidewaysCurve) {
         ASSERT_TRUE(finite(pos(b)));
     }
     const float expected = 1.0f * 0.8f * 9.81f;
+    RecordProperty("steady_lateral_acceleration", std::to_string(best));
     EXPECT_NEAR(best, expected, 0.15f * expected);
+    // A positive steer angle turns to the right: clockwise seen from above.
+    EXPECT_GT(b.body->angularVelocity().y, 0.0f);
+}
+
+TEST(Wheel, TheRampThrowsABodyAtEightyKmhAboutTenMetres) {
+    CourseRig rig;
+    const TestCourse& c = rig.course;
+    WheeledBody b = rig.body(c.rampApproach);
+    rig.seconds(0.5f);
+    const float v = 80.0f / 3.6f;
+    b.body->setVelocity(Vec3(0, 0, v));
+    for (WheelCollider* w : b.wheels) w->setAngularVelocity(v / 0.35f);
+    float takeOff = -1.0f, landing = -1.0f;
+    for (int s = 0; s < 400 && landing < 0.0f; ++s) {
+        cruise(b, v);
+        rig.steps(1);
+        const float z = pos(b).z;
+        const bool airborne = groundedWheels(b) == 0;
+        if (airborne && takeOff < 0.0f && z > c.rampLip.z - 3.0f) takeOff = z;
+        if (!airborne && takeOff >= 0.0f) landing = z;
+    }
+    ASSERT_GE(takeOff, 0.0f) << "never left the ground";
+    ASSERT_GE(landing, 0.0f) << "never came down";
+    RecordProperty("jump_length", std::to_string(landing - takeOff));
+    EXPECT_NEAR(landing - takeOff, 10.0f, 3.0f);
+    EXPECT_GT(b.object->transform().up().y, 0.9f);
 }
 
 TEST(Wheel, GroundHitNamesTheColliderAndMaterialTouched) {
