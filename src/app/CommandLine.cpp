@@ -31,8 +31,8 @@ bool parseSeconds(const std::string& text, double& out) {
     char* end = nullptr;
     errno = 0;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && errno == 0 &&
-           std::isfinite(out) && out >= 0.0;
+    return !text.empty() && end == text.c_str() + text.size() && errno == 0 && std::isfinite(out) &&
+           out >= 0.0;
 }
 
 /// One option: its name, whether a value follows, and what it does. `value` is empty for a
@@ -84,9 +84,9 @@ bool tiltKeys(Options& o, const std::string& v, std::string& error) {
 }
 
 bool platformName(Options& o, const std::string& v, std::string& error) {
-    for (RuntimePlatform p : {RuntimePlatform::Linux, RuntimePlatform::Android,
-                              RuntimePlatform::Windows, RuntimePlatform::MacOS,
-                              RuntimePlatform::IPhone}) {
+    for (RuntimePlatform p :
+         {RuntimePlatform::Linux, RuntimePlatform::Android, RuntimePlatform::Windows,
+          RuntimePlatform::MacOS, RuntimePlatform::IPhone}) {
         if (runtimePlatformName(p) == v) {
             o.platform = p;
             return true;
@@ -209,13 +209,15 @@ bool checkCombination(const Options& o, std::string& error) {
     }
     if (o.screenshot) {
         if (!o.frames || *o.frames < 1) {
-            error = "option --screenshot needs --frames N (N of 1 or more): the picture is "
-                    "taken after frame N";
+            error =
+                "option --screenshot needs --frames N (N of 1 or more): the picture is "
+                "taken after frame N";
             return false;
         }
         if (o.headless) {
-            error = "option --screenshot needs a window and cannot be used with --headless "
-                    "(SDL_VIDEODRIVER=offscreen renders without a display)";
+            error =
+                "option --screenshot needs a window and cannot be used with --headless "
+                "(SDL_VIDEODRIVER=offscreen renders without a display)";
             return false;
         }
     }

@@ -1,12 +1,12 @@
 #pragma once
 // The `skyway` command line.
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/app/AppSetup.h"
 #include "platform/app/AppServices.h"
+#include "platform/app/AppSetup.h"
 #include "platform/input/KeyCode.h"
 
 namespace sky {
@@ -15,15 +15,15 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool version = false;
-    std::string scene;                 ///< empty: the first scene of the build
-    std::optional<long long> frames;   ///< run this many frames, then exit 0
-    std::optional<double> seconds;     ///< run this much frame time, then exit 0
+    std::string scene;                ///< empty: the first scene of the build
+    std::optional<long long> frames;  ///< run this many frames, then exit 0
+    std::optional<double> seconds;    ///< run this much frame time, then exit 0
     unsigned long long seed = 1;
     std::optional<std::string> prefs;  ///< stored preferences file
 
     // The window and the sound.
-    DisplayOptions display;            ///< --fullscreen, --windowed, --width, --height, --gles
-    bool noSound = false;              ///< --nosound: the silent sound device
+    DisplayOptions display;  ///< --fullscreen, --windowed, --width, --height, --gles
+    bool noSound = false;    ///< --nosound: the silent sound device
     /// --audio-out FILE.wav: record everything played into FILE instead of the speakers.
     std::optional<std::string> audioOut;
     /// --screenshot FILE: a PNG of the frame after --frames N, then exit.

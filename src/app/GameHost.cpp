@@ -4,10 +4,10 @@
 
 #include "app/GameSetup.h"
 #include "platform/app/AppRunner.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/app/InputUiBridge.h"
 #include "platform/app/PlatformAppServices.h"
 #include "platform/app/Window.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
@@ -48,7 +48,8 @@ bool GameHost::start(const Options& options, std::string& error) {
     Random::shared().setSeed(options.seed);
 
     app_ = installAppSystems(engine, window_.get());
-    if (options.tiltKeys) app_.input->setTiltKeys(options.tiltKeys->first, options.tiltKeys->second);
+    if (options.tiltKeys)
+        app_.input->setTiltKeys(options.tiltKeys->first, options.tiltKeys->second);
     if (options.platform) app_.services->setPlatform(*options.platform);
     ui_ = &engine.addSystem<UiSystem>();
     engine.addSystem<InputUiBridge>(*app_.input, *ui_, window_.get());

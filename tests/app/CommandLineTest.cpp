@@ -1,11 +1,11 @@
 // The `skyway` command line: parsing in-process, and the executable's exit statuses.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 #include "app/CommandLine.h"
 #include "platform/render/Image.h"
@@ -34,33 +34,27 @@ TEST_P(BadCommandLine, IsRefusedWithAMessageNamingTheArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandLine,
-    ::testing::Values(BadCase{{"--fly"}, "--fly"}, BadCase{{"--frames"}, "--frames"},
-                      BadCase{{"--frames", "ten"}, "ten"}, BadCase{{"--frames", "-3"}, "-3"},
-                      BadCase{{"--frames", "5x"}, "5x"},
-                      BadCase{{"--frames", "99999999999999999999999"}, "999"},
-                      BadCase{{"--seconds", "nan"}, "nan"}, BadCase{{"--seconds", "-1"}, "-1"},
-                      BadCase{{"--seconds", "1e999"}, "1e999"}, BadCase{{"--seed", "x"}, "x"},
-                      BadCase{{"--scene", ""}, "--scene"}, BadCase{{"--prefs"}, "--prefs"},
-                      BadCase{{"--headless", "extra"}, "extra"},
-                      BadCase{{"--width", "wide"}, "wide"}, BadCase{{"--height", "-5"}, "-5"},
-                      BadCase{{"--width", "10"}, "--width 10"},
-                      BadCase{{"--height", "20000"}, "--height 20000"},
-                      BadCase{{"--fullscreen", "--windowed"}, "--windowed"},
-                      BadCase{{"--screenshot"}, "--screenshot"},
-                      BadCase{{"--screenshot", ""}, "file name"},
-                      BadCase{{"--screenshot", "a.png"}, "--frames"},
-                      BadCase{{"--screenshot", "a.png", "--frames", "0"}, "--frames"},
-                      BadCase{{"--headless", "--frames", "5", "--screenshot", "a.png"},
-                              "--headless"},
-                      BadCase{{"--tilt-keys", "Q"}, "\"Q\""},
-                      BadCase{{"--tilt-keys", "Q,E,R"}, "Q,E,R"},
-                      BadCase{{"--tilt-keys", "Q,Shift"}, "\"Shift\""},
-                      BadCase{{"--tilt-keys", "Q,Q"}, "different"},
-                      BadCase{{"--tilt-keys", ",E"}, "\"\""},
-                      BadCase{{"--platform", "Amiga"}, "Amiga"},
-                      BadCase{{"--audio-out"}, "--audio-out"},
-                      BadCase{{"--nosound", "--audio-out", "a.wav"}, "--nosound"},
-                      BadCase{{"--headless", "--audio-out", "a.wav"}, "--headless"}));
+    ::testing::Values(
+        BadCase{{"--fly"}, "--fly"}, BadCase{{"--frames"}, "--frames"},
+        BadCase{{"--frames", "ten"}, "ten"}, BadCase{{"--frames", "-3"}, "-3"},
+        BadCase{{"--frames", "5x"}, "5x"}, BadCase{{"--frames", "99999999999999999999999"}, "999"},
+        BadCase{{"--seconds", "nan"}, "nan"}, BadCase{{"--seconds", "-1"}, "-1"},
+        BadCase{{"--seconds", "1e999"}, "1e999"}, BadCase{{"--seed", "x"}, "x"},
+        BadCase{{"--scene", ""}, "--scene"}, BadCase{{"--prefs"}, "--prefs"},
+        BadCase{{"--headless", "extra"}, "extra"}, BadCase{{"--width", "wide"}, "wide"},
+        BadCase{{"--height", "-5"}, "-5"}, BadCase{{"--width", "10"}, "--width 10"},
+        BadCase{{"--height", "20000"}, "--height 20000"},
+        BadCase{{"--fullscreen", "--windowed"}, "--windowed"},
+        BadCase{{"--screenshot"}, "--screenshot"}, BadCase{{"--screenshot", ""}, "file name"},
+        BadCase{{"--screenshot", "a.png"}, "--frames"},
+        BadCase{{"--screenshot", "a.png", "--frames", "0"}, "--frames"},
+        BadCase{{"--headless", "--frames", "5", "--screenshot", "a.png"}, "--headless"},
+        BadCase{{"--tilt-keys", "Q"}, "\"Q\""}, BadCase{{"--tilt-keys", "Q,E,R"}, "Q,E,R"},
+        BadCase{{"--tilt-keys", "Q,Shift"}, "\"Shift\""},
+        BadCase{{"--tilt-keys", "Q,Q"}, "different"}, BadCase{{"--tilt-keys", ",E"}, "\"\""},
+        BadCase{{"--platform", "Amiga"}, "Amiga"}, BadCase{{"--audio-out"}, "--audio-out"},
+        BadCase{{"--nosound", "--audio-out", "a.wav"}, "--nosound"},
+        BadCase{{"--headless", "--audio-out", "a.wav"}, "--headless"}));
 
 TEST(CommandLine, GoodOptionsAreRead) {
     Options o;
@@ -105,7 +99,8 @@ struct ExeRun {
 };
 
 ExeRun runExe(const std::string& args, const std::string& env = {}) {
-    std::string cmd = (env.empty() ? "" : env + " ") + std::string(SKYWAY_EXE) + " " + args + " 2>&1";
+    std::string cmd =
+        (env.empty() ? "" : env + " ") + std::string(SKYWAY_EXE) + " " + args + " 2>&1";
     ExeRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -140,8 +135,9 @@ TEST(Executable, ExitStatusesAndTexts) {
     // keeps for the process can then not be told from ours: the check is left to the
     // in-process host tests, which keep the driver loaded.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string offscreen = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=" +
-                                  std::string(asan ? asan : "") + ":detect_leaks=0";
+    const std::string offscreen =
+        "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+        ":detect_leaks=0";
     const std::string dir = test::tempDir("exe-shot");
     for (const char* api : {"", "--gles "}) {
         const std::string shot = dir + "/shot" + (*api ? "-gles" : "") + ".png";
@@ -155,15 +151,15 @@ TEST(Executable, ExitStatusesAndTexts) {
         EXPECT_EQ(image.width, 96);
         EXPECT_EQ(image.height, 64);
     }
-    ExeRun noFolder = runExe("--frames 2 --width 96 --height 64 --screenshot " + dir +
-                                 "/missing/shot.png " + prefs,
-                             offscreen);
+    ExeRun noFolder = runExe(
+        "--frames 2 --width 96 --height 64 --screenshot " + dir + "/missing/shot.png " + prefs,
+        offscreen);
     EXPECT_EQ(noFolder.status, 1);
 
     // The sound recorded to a file in place of the speakers.
     const std::string wav = dir + "/out.wav";
-    ExeRun recorded = runExe("--frames 10 --width 96 --height 64 --audio-out " + wav + " " + prefs,
-                             offscreen);
+    ExeRun recorded =
+        runExe("--frames 10 --width 96 --height 64 --audio-out " + wav + " " + prefs, offscreen);
     EXPECT_EQ(recorded.status, 0) << recorded.out;
     std::FILE* f = std::fopen(wav.c_str(), "rb");
     ASSERT_NE(f, nullptr) << recorded.out;

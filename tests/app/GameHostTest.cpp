@@ -7,9 +7,10 @@
 
 #include "app/GameHost.h"
 #include "platform/app/AppLifecycle.h"
+#include "platform/app/OffscreenVideo.h"
 #include "platform/app/PlatformAppServices.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/app/Window.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -19,7 +20,6 @@
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/app/OffscreenVideo.h"
 #include "support/TestSupport.h"
 
 namespace sky {

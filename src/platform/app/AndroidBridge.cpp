@@ -15,8 +15,8 @@ AndroidValue DesktopAndroidBridge::getStaticField(std::string_view className,
     unavailable(std::string(className) + "." + std::string(field));
 }
 
-AndroidValue DesktopAndroidBridge::callStatic(std::string_view className,
-                                              std::string_view method, const AndroidArgs&) {
+AndroidValue DesktopAndroidBridge::callStatic(std::string_view className, std::string_view method,
+                                              const AndroidArgs&) {
     unavailable(std::string(className) + "." + std::string(method) + "()");
 }
 

@@ -117,8 +117,7 @@ FrameLoopResult runWindowed(Engine& engine, Window& window, const RenderCallback
     return result;
 }
 
-FrameLoopResult runHeadless(Engine& engine, const FrameLoopOptions& options,
-                            float frameSeconds) {
+FrameLoopResult runHeadless(Engine& engine, const FrameLoopOptions& options, float frameSeconds) {
     FrameLoopResult result;
     if (!limitsValid(options)) return result;
     if (!std::isfinite(frameSeconds) || frameSeconds <= 0.0f) {

@@ -16,9 +16,9 @@ class Engine;
 class Window;
 
 struct FrameLoopOptions {
-    std::optional<long long> frames;      ///< stop after this many frames
-    std::optional<double> seconds;        ///< s; stop once this much frame time has run
-    long long screenshotAfterFrame = 0;   ///< frame of this run, from 1; 0: none
+    std::optional<long long> frames;     ///< stop after this many frames
+    std::optional<double> seconds;       ///< s; stop once this much frame time has run
+    long long screenshotAfterFrame = 0;  ///< frame of this run, from 1; 0: none
     std::function<void(Engine&)> screenshot;
     /// s; when set the windowed loop hands the engine frames of this length instead of the
     /// measured ones (still shown at the target rate), so frame N always shows the same
@@ -27,9 +27,9 @@ struct FrameLoopOptions {
 };
 
 struct FrameLoopResult {
-    long long frames = 0;          ///< frames run by this loop
+    long long frames = 0;  ///< frames run by this loop
     bool screenshotTaken = false;
-    bool quitRequested = false;    ///< ended by a quit (window closed, game quit)
+    bool quitRequested = false;  ///< ended by a quit (window closed, game quit)
 };
 
 /// Draws the engine's frame after its after-frame updates; may be empty when the renderer

@@ -12,8 +12,7 @@ bool sideValid(const char* option, const std::optional<int>& v, std::string& err
     if (!v) return true;
     if (*v >= kMinWindowSide && *v <= kMaxWindowSide) return true;
     error = std::string(option) + " " + std::to_string(*v) + " is out of range (" +
-            std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) +
-            " pixels)";
+            std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + " pixels)";
     return false;
 }
 

@@ -8,7 +8,7 @@ namespace sky {
 
 class FramePacer {
 public:
-    using Clock = std::function<double()>;            ///< seconds, steady
+    using Clock = std::function<double()>;  ///< seconds, steady
     using Sleep = std::function<void(double seconds)>;
 
     /// SDL's performance counter and a sleep that wakes on time.

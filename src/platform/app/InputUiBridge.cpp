@@ -9,16 +9,25 @@ namespace {
 
 std::optional<UiKey> editingKey(KeyCode key) {
     switch (key) {
-        case KeyCode::Backspace: return UiKey::Backspace;
-        case KeyCode::Delete: return UiKey::Delete;
-        case KeyCode::LeftArrow: return UiKey::Left;
-        case KeyCode::RightArrow: return UiKey::Right;
-        case KeyCode::Home: return UiKey::Home;
-        case KeyCode::End: return UiKey::End;
+        case KeyCode::Backspace:
+            return UiKey::Backspace;
+        case KeyCode::Delete:
+            return UiKey::Delete;
+        case KeyCode::LeftArrow:
+            return UiKey::Left;
+        case KeyCode::RightArrow:
+            return UiKey::Right;
+        case KeyCode::Home:
+            return UiKey::Home;
+        case KeyCode::End:
+            return UiKey::End;
         case KeyCode::Return:
-        case KeyCode::KeypadEnter: return UiKey::Enter;
-        case KeyCode::Escape: return UiKey::Escape;
-        default: return std::nullopt;
+        case KeyCode::KeypadEnter:
+            return UiKey::Enter;
+        case KeyCode::Escape:
+            return UiKey::Escape;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -52,15 +61,15 @@ void InputUiBridge::passPointers() {
         const PointerKind kind = p.isMouse ? PointerKind::Mouse : PointerKind::Touch;
         // The frame's events are summed up per pointer; replay them in the order they must
         // have happened: press where it went down, movement, then the release.
-        if (p.pressedThisFrame) ui_.injectPointer(id, toScreen(p.pressPosition), PointerPhase::Down, kind);
-        const bool moved = p.pressedThisFrame ? p.position != p.pressPosition
-                                              : p.delta != glm::vec2(0.0f);
+        if (p.pressedThisFrame)
+            ui_.injectPointer(id, toScreen(p.pressPosition), PointerPhase::Down, kind);
+        const bool moved =
+            p.pressedThisFrame ? p.position != p.pressPosition : p.delta != glm::vec2(0.0f);
         if (moved) ui_.injectPointer(id, toScreen(p.position), PointerPhase::Move, kind);
         if (p.releasedThisFrame)
-            ui_.injectPointer(id, toScreen(p.position),
-                              p.phase == TouchPhase::Canceled ? PointerPhase::Cancel
-                                                              : PointerPhase::Up,
-                              kind);
+            ui_.injectPointer(
+                id, toScreen(p.position),
+                p.phase == TouchPhase::Canceled ? PointerPhase::Cancel : PointerPhase::Up, kind);
     }
 }
 

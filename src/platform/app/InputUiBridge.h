@@ -6,9 +6,8 @@
 // works in drawable pixels from the bottom-left corner. On a high-density display the two
 // differ by the window's pixel scale. The mouse becomes the UI's mouse pointer (its left
 // button presses), every finger a touch pointer of its own.
-#include <optional>
-
 #include <glm/vec2.hpp>
+#include <optional>
 
 #include "platform/core/EngineSystem.h"
 

@@ -5,7 +5,7 @@
 namespace sky {
 namespace {
 
-constexpr std::size_t kMaxLinkLength = 2048;  ///< characters; longer is no store link
+constexpr std::size_t kMaxLinkLength = 2048;   ///< characters; longer is no store link
 constexpr std::size_t kMaxQuotedLength = 200;  ///< characters kept in a log line
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -27,7 +27,8 @@ std::string linkRefusal(std::string_view url) {
         if (u <= 0x20 || u == 0x7f) return "the link contains spaces or control characters";
     }
     const auto colon = url.find(':');
-    if (colon == std::string_view::npos) return "the link has no scheme; only https: links are opened";
+    if (colon == std::string_view::npos)
+        return "the link has no scheme; only https: links are opened";
     const std::string_view scheme = url.substr(0, colon);
     if (!equalsIgnoringCase(scheme, "https"))
         return "the scheme \"" + quotedLink(scheme) + ":\" is not https:";

@@ -22,12 +22,18 @@ bool sdlOpenUrl(const std::string& url, std::string& error) {
 
 std::string_view runtimePlatformName(RuntimePlatform p) {
     switch (p) {
-        case RuntimePlatform::Linux: return "Linux";
-        case RuntimePlatform::Windows: return "Windows";
-        case RuntimePlatform::MacOS: return "macOS";
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::IPhone: return "iOS";
-        case RuntimePlatform::Unknown: break;
+        case RuntimePlatform::Linux:
+            return "Linux";
+        case RuntimePlatform::Windows:
+            return "Windows";
+        case RuntimePlatform::MacOS:
+            return "macOS";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::IPhone:
+            return "iOS";
+        case RuntimePlatform::Unknown:
+            break;
     }
     return "Unknown";
 }
@@ -46,13 +52,14 @@ PlatformAppServices::PlatformAppServices(Engine& engine)
       platform_(runtimePlatformFromSdlName(SDL_GetPlatform())),
       opener_(sdlOpenUrl) {}
 
-void PlatformAppServices::quit() { engine_.requestQuit(); }
+void PlatformAppServices::quit() {
+    engine_.requestQuit();
+}
 
 void PlatformAppServices::setTargetFrameRate(int fps) {
     if (fps > kMaxFrameRate) {
         Log::warning("target frame rate " + std::to_string(fps) + " is above " +
-                     std::to_string(kMaxFrameRate) + "; using " +
-                     std::to_string(kMaxFrameRate));
+                     std::to_string(kMaxFrameRate) + "; using " + std::to_string(kMaxFrameRate));
         fps = kMaxFrameRate;
     }
     targetFrameRate_ = fps;
@@ -75,8 +82,8 @@ bool PlatformAppServices::openUrl(std::string_view url) {
     std::string error;
     const std::string link(url);
     if (!opener_ || !opener_(link, error)) {
-        Log::error("Could not open the link \"" + quotedLink(url) + "\": " +
-                   (error.empty() ? "no opener" : error));
+        Log::error("Could not open the link \"" + quotedLink(url) +
+                   "\": " + (error.empty() ? "no opener" : error));
         return false;
     }
     Log::info("Opened the link \"" + quotedLink(url) + "\"");

@@ -1,8 +1,7 @@
-#include <epoxy/gl.h>
-
 #include "platform/app/Window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 
@@ -91,8 +90,8 @@ std::unique_ptr<Window> Window::open(const WindowSettings& s, std::string& error
     w->setVsync(s.vsync);
     w->refreshSize();
     Log::info("window: " + std::to_string(w->drawableSize_.x) + "x" +
-              std::to_string(w->drawableSize_.y) + ", " + w->glVersion_ + " on " +
-              w->glRenderer_ + (w->vsync_ ? ", vsync" : ""));
+              std::to_string(w->drawableSize_.y) + ", " + w->glVersion_ + " on " + w->glRenderer_ +
+              (w->vsync_ ? ", vsync" : ""));
     return w;
 }
 
@@ -102,7 +101,9 @@ Window::~Window() {
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 bool Window::makeCurrent() {
     return SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;

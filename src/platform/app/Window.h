@@ -7,11 +7,10 @@
 // which is how tests and CI render.
 #include <cstdint>
 #include <functional>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 struct SDL_Window;
 union SDL_Event;
@@ -25,7 +24,7 @@ struct WindowSettings {
     bool fullscreen = false;  ///< fullscreen at the desktop's own resolution
     bool gles = false;        ///< OpenGL ES 3.0 instead of OpenGL 3.3 core
     bool vsync = true;
-    bool hidden = false;      ///< never shown (tests)
+    bool hidden = false;  ///< never shown (tests)
     bool resizable = true;
 };
 

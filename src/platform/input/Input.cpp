@@ -21,9 +21,13 @@ float moveTowards(float value, float target, float maxStep) {
     return value + (target > value ? maxStep : -maxStep);
 }
 
-float furtherFromZero(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+float furtherFromZero(float a, float b) {
+    return std::fabs(b) > std::fabs(a) ? b : a;
+}
 
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 
 }  // namespace
 
@@ -43,7 +47,9 @@ Input::~Input() = default;
 
 // ---- frame -----------------------------------------------------------------------------
 
-void Input::onInput(Engine& engine) { step(engine.time().unscaledDeltaTime); }
+void Input::onInput(Engine& engine) {
+    step(engine.time().unscaledDeltaTime);
+}
 
 void Input::onApplicationPause(Engine&, bool paused) {
     if (paused) queue_.push_back(ReleaseAllEvent{});
@@ -96,8 +102,10 @@ bool Input::queueSdlEvent(const SDL_Event& event) {
 
 void Input::setTextInputActive(bool active) {
     if (source_ != Source::Sdl || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    if (active) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (active)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 // ---- events ----------------------------------------------------------------------------
@@ -149,7 +157,8 @@ void Input::apply(const InputEvent& event) {
     } else if (const auto* a = std::get_if<GamepadAxisEvent>(&event)) {
         for (auto& g : gamepads_)
             if (g.pad == a->pad && a->axis != GamepadAxis::Count)
-                g.axes[static_cast<int>(a->axis)] = std::clamp(finiteOr(a->value, 0.0f), -1.0f, 1.0f);
+                g.axes[static_cast<int>(a->axis)] =
+                    std::clamp(finiteOr(a->value, 0.0f), -1.0f, 1.0f);
     } else if (const auto* gb = std::get_if<GamepadButtonEvent>(&event)) {
         if (gb->button < 0 || gb->button >= kGamepadButtonCount) return;
         for (auto& g : gamepads_) {
@@ -273,8 +282,8 @@ int Input::freeTouchId() const {
 }
 
 int Input::touchCount() const {
-    return static_cast<int>(
-        std::count_if(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return !p.isMouse; }));
+    return static_cast<int>(std::count_if(pointers_.begin(), pointers_.end(),
+                                          [](const Pointer& p) { return !p.isMouse; }));
 }
 
 void Input::setWindowSize(int width, int height) {
@@ -407,13 +416,21 @@ glm::vec3 Input::acceleration() const {
 
 // ---- injection -------------------------------------------------------------------------
 
-void Input::inject(InputEvent event) { queue_.push_back(std::move(event)); }
-void Input::injectKey(KeyCode key, bool down) { inject(KeyEvent{key, down, false}); }
-void Input::injectMouseMove(glm::vec2 position) { inject(MouseMotionEvent{position, {}}); }
+void Input::inject(InputEvent event) {
+    queue_.push_back(std::move(event));
+}
+void Input::injectKey(KeyCode key, bool down) {
+    inject(KeyEvent{key, down, false});
+}
+void Input::injectMouseMove(glm::vec2 position) {
+    inject(MouseMotionEvent{position, {}});
+}
 void Input::injectMouseButton(int button, bool down, glm::vec2 position) {
     inject(MouseButtonEvent{button, down, position});
 }
-void Input::injectWheel(float notches) { inject(MouseWheelEvent{0.0f, notches}); }
+void Input::injectWheel(float notches) {
+    inject(MouseWheelEvent{0.0f, notches});
+}
 void Input::injectTouch(std::int64_t finger, TouchAction action, glm::vec2 position) {
     inject(TouchEvent{0, finger, action, position});
 }
@@ -426,6 +443,8 @@ void Input::injectGamepadAxis(int pad, GamepadAxis axis, float value) {
     if (!known) inject(GamepadConnectionEvent{pad, true, "injected pad"});
     inject(GamepadAxisEvent{pad, axis, value});
 }
-void Input::injectAcceleration(glm::vec3 g) { inject(AccelerationEvent{g}); }
+void Input::injectAcceleration(glm::vec3 g) {
+    inject(AccelerationEvent{g});
+}
 
 }  // namespace sky

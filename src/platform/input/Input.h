@@ -21,14 +21,13 @@
 // (past the dead zone). Where both give a value, the one further from 0 wins.
 #include <bitset>
 #include <functional>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 
 #include "platform/core/EngineSystem.h"
 #include "platform/input/InputEvent.h"

@@ -3,12 +3,11 @@
 // platform's events into these, and headless tests queue them directly, so both paths run
 // through the same bookkeeping.
 #include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 
 #include "platform/input/KeyCode.h"
 
@@ -91,9 +90,8 @@ struct TextEvent {
 /// finger lets go, so nothing stays stuck down while the player is elsewhere.
 struct ReleaseAllEvent {};
 
-using InputEvent =
-    std::variant<KeyEvent, MouseMotionEvent, MouseButtonEvent, MouseWheelEvent, TouchEvent,
-                 GamepadConnectionEvent, GamepadAxisEvent, GamepadButtonEvent,
-                 AccelerationEvent, TextEvent, ReleaseAllEvent>;
+using InputEvent = std::variant<KeyEvent, MouseMotionEvent, MouseButtonEvent, MouseWheelEvent,
+                                TouchEvent, GamepadConnectionEvent, GamepadAxisEvent,
+                                GamepadButtonEvent, AccelerationEvent, TextEvent, ReleaseAllEvent>;
 
 }  // namespace sky

@@ -29,7 +29,7 @@ struct Pointer {
     glm::vec2 delta{0.0f};          ///< movement this frame, window pixels
     bool down = false;              ///< held at the end of this frame (mouse: left button)
     bool pressedThisFrame = false;
-    bool releasedThisFrame = false; ///< let go or canceled this frame
+    bool releasedThisFrame = false;  ///< let go or canceled this frame
     TouchPhase phase = TouchPhase::Stationary;
 };
 

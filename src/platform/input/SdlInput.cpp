@@ -119,12 +119,18 @@ constexpr KeyMapping kKeys[] = {
 
 int mouseButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        case SDL_BUTTON_X2: return 4;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -279,7 +285,8 @@ bool translateSdlEvent(const SDL_Event& e, SdlInputDevices* devices, glm::vec2 f
             const int b = mouseButtonIndex(e.button.button);
             if (e.button.which != SDL_TOUCH_MOUSEID && b >= 0)
                 out.push_back(MouseButtonEvent{
-                    b, e.type == SDL_MOUSEBUTTONDOWN,
+                    b,
+                    e.type == SDL_MOUSEBUTTONDOWN,
                     {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}});
             return true;
         }
@@ -323,7 +330,8 @@ bool translateSdlEvent(const SDL_Event& e, SdlInputDevices* devices, glm::vec2 f
             const auto axis = static_cast<GamepadAxis>(e.caxis.axis);
             const bool trigger =
                 axis == GamepadAxis::TriggerLeft || axis == GamepadAxis::TriggerRight;
-            out.push_back(GamepadAxisEvent{e.caxis.which, axis, stickValue(e.caxis.value, trigger)});
+            out.push_back(
+                GamepadAxisEvent{e.caxis.which, axis, stickValue(e.caxis.value, trigger)});
             return true;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -350,8 +358,8 @@ bool translateSdlEvent(const SDL_Event& e, SdlInputDevices* devices, glm::vec2 f
 
         case SDL_SENSORUPDATE:
             if (devices && e.sensor.which == devices->accelerometerId())
-                out.push_back(AccelerationEvent{accelerationFromSdl(e.sensor.data,
-                                                                    currentOrientation())});
+                out.push_back(
+                    AccelerationEvent{accelerationFromSdl(e.sensor.data, currentOrientation())});
             return true;
 
         case SDL_WINDOWEVENT:

@@ -1,10 +1,9 @@
 #pragma once
 // The SDL side of input: key code translation, the gamepads and the accelerometer that SDL
 // opens, and the turning of SDL events into plain InputEvents.
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "platform/input/InputEvent.h"
 #include "platform/input/KeyCode.h"

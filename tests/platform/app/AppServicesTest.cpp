@@ -25,7 +25,9 @@ struct LinkCase {
     const char* reason;  ///< part of the refusal
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << '"' << quotedLink(c.url) << '"'; }
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << '"' << quotedLink(c.url) << '"';
+}
 
 class LinkPolicyTable : public ::testing::TestWithParam<LinkCase> {};
 
@@ -50,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"intent://scan/#Intent;scheme=zxing;end", false, "\"intent:\""},
         LinkCase{"example.com/page", false, "no scheme"}, LinkCase{"", false, "empty"},
         LinkCase{"https:///etc/passwd", false, "no host"},
-        LinkCase{"https:example.com", false, "no host"},
-        LinkCase{"https://", false, "no host"},
+        LinkCase{"https:example.com", false, "no host"}, LinkCase{"https://", false, "no host"},
         LinkCase{"https://example.com/a b", false, "spaces"},
         LinkCase{"https://example.com/\n--flag", false, "control"},
         LinkCase{"https://example.com/\x7f", false, "control"}));
@@ -135,8 +136,7 @@ TEST(AppServices, DesktopAndroidBridgeThrowsFromEveryCall) {
                  AndroidError);
     EXPECT_THROW(bridge.getField(none, "icon"), AndroidError);
     EXPECT_THROW(bridge.call(none, "getResources", {}), AndroidError);
-    EXPECT_THROW(bridge.construct("android.app.ActivityManager$TaskDescription", {}),
-                 AndroidError);
+    EXPECT_THROW(bridge.construct("android.app.ActivityManager$TaskDescription", {}), AndroidError);
     try {
         bridge.getStaticField(kAndroidActivityClass, "currentActivity");
     } catch (const std::runtime_error& e) {

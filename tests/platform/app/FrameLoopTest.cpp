@@ -1,7 +1,6 @@
 // The window and its GL contexts, the frame pacing and the two frame loops.
-#include <epoxy/gl.h>
-
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,11 +8,11 @@
 #include "platform/app/AppRunner.h"
 #include "platform/app/AppSetup.h"
 #include "platform/app/FramePacer.h"
+#include "platform/app/OffscreenVideo.h"
 #include "platform/app/PlatformAppServices.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/app/OffscreenVideo.h"
 
 namespace sky {
 namespace {
@@ -200,9 +199,7 @@ TEST(FrameLoop, WindowedLoopMeasuresRealTimeAndShootsAfterTheFrameIsDrawn) {
     FrameLoopOptions o;
     o.frames = 12;
     o.screenshotAfterFrame = 10;
-    o.screenshot = [&](Engine&) {
-        glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shot);
-    };
+    o.screenshot = [&](Engine&) { glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shot); };
     auto draw = [&](Engine&, Window&) {
         ++drawn;
         // Frame 10 is red, every other frame blue: the shot must see frame 10 itself.

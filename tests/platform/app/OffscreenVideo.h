@@ -11,7 +11,9 @@
 
 namespace sky::test {
 
-inline void useOffscreenVideo() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); }
+inline void useOffscreenVideo() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+}
 
 /// Call once a window is open. Mesa's drivers come and go with the last GL window, and the
 /// memory they keep for the whole process then points into code that is no longer mapped:

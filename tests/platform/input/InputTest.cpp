@@ -160,8 +160,8 @@ TEST_F(SdlInputTest, MouseAxesAreThisFramesMotion) {
     w.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     SDL_PushEvent(&w);
     frame();
-    EXPECT_NEAR(input_->getAxis("Mouse X"), 4.0f, 1e-5f);   // 40 px
-    EXPECT_NEAR(input_->getAxis("Mouse Y"), 1.0f, 1e-5f);   // 10 px up
+    EXPECT_NEAR(input_->getAxis("Mouse X"), 4.0f, 1e-5f);  // 40 px
+    EXPECT_NEAR(input_->getAxis("Mouse Y"), 1.0f, 1e-5f);  // 10 px up
     EXPECT_NEAR(input_->getAxis("Mouse ScrollWheel"), 0.2f, 1e-5f);
     EXPECT_EQ(input_->mousePosition(), glm::vec2(140.0f, 90.0f));
     frame();
@@ -385,7 +385,6 @@ TEST(InputAcceleration, TiltKeysRollAPretendPhone) {
     input.step(0.1f);
     EXPECT_FLOAT_EQ(input.acceleration().x, 0.25f);
 }
-
 
 TEST(InputAcceleration, SdlReadingsBecomeGravityInScreenAxes) {
     // SDL gives the push that holds the phone up, in the phone's own axes; the game reads

@@ -26,10 +26,37 @@ TEST(InputKeyCodes, EveryNameIsUniqueAndMapsBack) {
 
 TEST(InputKeyCodes, TheGameBindingsAndMenusFindTheirKeys) {
     // The default command bindings and the keys menus and screens read.
-    for (const char* name : {"O", "LeftShift", "LeftControl", "E", "Q", "L", "K", "J", "H",
-                             "R", "P", "F", "T", "B", "Space", "C", "I", "Escape", "Return",
-                             "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "W", "A", "S",
-                             "D", "Alpha1", "F1", "Mouse0", "JoystickButton0"})
+    for (const char* name : {"O",
+                             "LeftShift",
+                             "LeftControl",
+                             "E",
+                             "Q",
+                             "L",
+                             "K",
+                             "J",
+                             "H",
+                             "R",
+                             "P",
+                             "F",
+                             "T",
+                             "B",
+                             "Space",
+                             "C",
+                             "I",
+                             "Escape",
+                             "Return",
+                             "UpArrow",
+                             "DownArrow",
+                             "LeftArrow",
+                             "RightArrow",
+                             "W",
+                             "A",
+                             "S",
+                             "D",
+                             "Alpha1",
+                             "F1",
+                             "Mouse0",
+                             "JoystickButton0"})
         EXPECT_TRUE(keyCodeFromName(name).has_value()) << name;
     EXPECT_EQ(keyName(KeyCode::T), "T");
     EXPECT_EQ(keyName(KeyCode::LeftShift), "LeftShift");
