@@ -210,6 +210,33 @@ TEST(PointerRouting, QuickTapsOnOneElementCountUp) {
     EXPECT_EQ(counts, (std::vector<int>{1, 2, 1}));
 }
 
+TEST(PointerRouting, ElementsGoneMidPressTakeNothingMore) {
+    TwoButtons f;
+    std::vector<std::string> log;
+    auto& trigger = f.top->gameObject().addComponent<EventTrigger>();
+    trigger.add(EventTriggerType::Drag).addListener([&](PointerEventData&) { log.push_back("drag"); });
+    trigger.add(EventTriggerType::PointerUp).addListener([&](PointerEventData&) { log.push_back("up"); });
+
+    f.s.press(f.overlap);
+    f.s.move(f.overlap + Vec2(30.0f, 0.0f));
+    f.top->gameObject().setActive(false);  // the pause screen closes under the finger
+    f.s.move(f.overlap + Vec2(60.0f, 0.0f));
+    f.s.release(f.overlap);
+    EXPECT_EQ(log, std::vector<std::string>{"drag"});
+    EXPECT_EQ(f.topClicks + f.bottomClicks, 0);
+
+    f.top->gameObject().setActive(true);
+    f.s.press(f.overlap);
+    f.s.engine.destroy(f.top->gameObject());
+    test::runFrames(f.s.engine, 1);  // gone at the end of the frame
+    f.s.move(f.overlap + Vec2(60.0f, 0.0f));
+    f.s.release(f.overlap);
+    EXPECT_EQ(f.topClicks + f.bottomClicks, 0);
+    // The next tap there reaches what is left.
+    f.s.tap(f.overlap);
+    EXPECT_EQ(f.bottomClicks, 1);
+}
+
 TEST(PointerRouting, PressElsewhereDeselects) {
     TwoButtons f;
     std::vector<std::string> log;
