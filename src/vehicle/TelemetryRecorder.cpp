@@ -18,12 +18,11 @@ namespace {
 void put(std::string& out, double v, int decimals) {
     char buf[64];
     if (!std::isfinite(v)) v = 0.0;  // never happens in a sound run; keeps the CSV numeric
-    if (v == 0.0) v = 0.0;           // no "-0.000"
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    if (std::strcmp(buf, "-0") == 0 || (buf[0] == '-' && std::strspn(buf + 1, "0.") ==
-                                                             std::strlen(buf + 1)))
-        std::memmove(buf, buf + 1, std::strlen(buf));
-    out += buf;
+    // A value that rounds to zero is written "0.000", never "-0.000".
+    const char* text = buf;
+    if (buf[0] == '-' && std::strspn(buf + 1, "0.") == std::strlen(buf + 1)) ++text;
+    out += text;
     out += ',';
 }
 

@@ -46,9 +46,13 @@ TEST(CarDrivetrain, EngineStartsAfterItsDelayThenFirstGearPullsAway) {
 }
 
 TEST(CarDrivetrain, AutomaticShiftsAtTheGearBandsAndHoldsTopSpeed) {
-    CarRig rig(onTheStraight([](RavoVehicleController& c) {
-        c._vehicleTorque.maxVelocityKMh = 140;  // reachable within the straight
-    }));
+    // From the south edge of the ground up the whole clear run along x = 0: 1.2 km.
+    DriveSceneOptions o;
+    o.place = [](const TestCourse& c, Vec3& p, float& heading) {
+        p = c.highSpeedStart + Vec3(0.0f, 0.0f, -440.0f);
+        heading = 0.0f;
+    };
+    CarRig rig(o);
     RavoVehicleController& car = rig.car();
     const TorqueAdjustmentClass& t = car._vehicleTorque;
     float upshiftAt = -1;
@@ -62,8 +66,9 @@ TEST(CarDrivetrain, AutomaticShiftsAtTheGearBandsAndHoldsTopSpeed) {
         EXPECT_GE(car.currentGear, lastGear) << "no downshift under full throttle";
         lastGear = car.currentGear;
         top = std::max(top, car.KMh);
-        return glm::distance(rig.position(), rig.scene.course.highSpeedStart) >
-               rig.scene.course.highSpeedLength - 150.0f;
+        // Room left to stop before the ground ends.
+        return rig.position().z > rig.scene.course.highSpeedStart.z +
+                                      rig.scene.course.highSpeedLength - 150.0f;
     });
     // Just above 26 + 22.75 km/h with the defaults.
     EXPECT_GT(upshiftAt, 48.75f);
@@ -75,7 +80,7 @@ TEST(CarDrivetrain, AutomaticShiftsAtTheGearBandsAndHoldsTopSpeed) {
     // Braking back down: second gear gives way to first below 52 - 26 km/h.
     float downshiftAt = -1;
     shifting = car.changinGearsAuto;
-    rig.driveUntil(-0.6f, 0.0f, 30.0f, [&] {
+    rig.driveUntil(-0.8f, 0.0f, 30.0f, [&] {
         if (car.changinGearsAuto && !shifting && car.currentGear == 2) downshiftAt = car.KMh;
         shifting = car.changinGearsAuto;
         return car.currentGear == 1 || car.KMh < 5.0f;
