@@ -242,7 +242,7 @@ bool BuildUiGallery(Engine& engine) {
     field.textComponent.reset(&typed);
     field.placeholder.reset(&hint);
     field.characterLimit = 8;
-    field.setTextWithoutNotify("SKY 42");
+    field.setTextWithoutNotify("Gr\xC3\xB6\xC3\x9F" "e 42");  // eight characters in ten bytes: full
     field.onEndEdit.addListener([status](const std::string& s) {
         Report(status, "plate text \"" + s + "\"");
     });
