@@ -66,6 +66,32 @@ struct SuspensionRay : btCollisionWorld::ClosestRayResultCallback {
 
 float sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
+// A friction curve with its divisions done once per step: the spin loop below evaluates it
+// thirty times per wheel per step.
+struct PreparedCurve {
+    float e, invE, a, invSpan, ev, av;
+    explicit PreparedCurve(const WheelFrictionCurve& c)
+        : e(std::max(c.extremumSlip, 1e-4f)), invE(1.0f / e),
+          a(std::max(c.asymptoteSlip, e + 1e-4f)), invSpan(1.0f / (a - e)),
+          ev(c.extremumValue), av(c.asymptoteValue) {}
+    // The same shape as WheelFrictionCurve::evaluate.
+    void evaluate(float slip, float& value, float& slope) const {
+        const float s = std::fabs(slip);
+        if (s <= e) {
+            const float u = 1.0f - s * invE;
+            value = ev * (1.0f - u * u);
+            slope = 2.0f * ev * u * invE;
+        } else if (s >= a) {
+            value = av;
+            slope = 0.0f;
+        } else {
+            const float t = (s - e) * invSpan;
+            value = ev + (av - ev) * t * t * (3.0f - 2.0f * t);
+            slope = (av - ev) * 6.0f * t * (1.0f - t) * invSpan;
+        }
+    }
+};
+
 }  // namespace
 
 void WheelSolver::shareSprungMass(Rigidbody& body) {
@@ -224,24 +250,29 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
         float fxSum = 0.0f;
         float slip = 0.0f;
         bool held = false;
+        const PreparedCurve forwardCurve(fc);
         const float grip = fc.stiffness * load;
+        const float invDenom = 1.0f / denom;
+        const float inertiaPerStep = inertia / h;
+        const float reaction = r * r * grip * invDenom;  // spin torque per unit curve slope
         float curve = 0.0f, curveSlope = 0.0f;
         float omega = w->omega_;
         float spin = w->spin_;
-        slip = (omega * r - vLong) / denom;
-        fc.evaluate(slip, curve, curveSlope);
+        slip = (omega * r - vLong) * invDenom;
+        forwardCurve.evaluate(slip, curve, curveSlope);
         for (int k = 0; k < steps; ++k) {
             const float fx0 = sign(slip) * curve * grip;
-            const float k2 = r * std::max(curveSlope, 0.0f) * grip * r / denom;
-            const float a = inertia / h + k2;
-            float next = (omega * a + w->motorTorque_ - r * fx0) / (a + w->dampingRate_);
-            const float brake = w->brakeTorque_ * h / (inertia + (k2 + w->dampingRate_) * h);
+            const float k2 = std::max(curveSlope, 0.0f) * reaction;
+            const float a = inertiaPerStep + k2;
+            const float inv = 1.0f / (a + w->dampingRate_);
+            float next = (omega * a + w->motorTorque_ - r * fx0) * inv;
+            const float brake = w->brakeTorque_ * inv;
             held = std::fabs(next) <= brake;
             next = held ? 0.0f : next - sign(next) * brake;
             omega = next;
             spin += next * h;
-            slip = (next * r - vLong) / denom;
-            fc.evaluate(slip, curve, curveSlope);
+            slip = (next * r - vLong) * invDenom;
+            forwardCurve.evaluate(slip, curve, curveSlope);
             fxSum += sign(slip) * curve * grip;
         }
         w->omega_ = omega;
