@@ -16,13 +16,6 @@
 #include "platform/audio/AudioMath.h"
 #include "platform/core/Log.h"
 
-#if defined(_WIN32)
-#include <process.h>
-#define SKY_GETPID _getpid
-#else
-#include <unistd.h>
-#define SKY_GETPID getpid
-#endif
 
 namespace sky {
 
@@ -52,23 +45,34 @@ std::string absolutePath(const std::string& file) {
     return ec ? file : p.lexically_normal().string();
 }
 
-/// Points OpenAL Soft at its file writer. False with the reason when the configuration
-/// file cannot be written.
-bool configureFileWriter(const std::string& file, std::string& why) {
-    std::error_code ec;
-    fs::path dir = fs::temp_directory_path(ec);
-    if (ec) dir = ".";
-    fs::path conf = dir / ("skyway-openal-" + std::to_string(SKY_GETPID()) + ".conf");
-    std::ofstream out(conf, std::ios::trunc);
+/// Why OpenAL's configuration cannot carry `file` as a value, or empty when it can. Its
+/// reader cuts lines at '#', expands '$NAME' and trims the ends, and a line break would
+/// start a setting of its own, so such a name would silently record somewhere else.
+std::string unsafeForConfig(const std::string& file) {
+    for (char c : file) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "a control character";
+        if (c == '#' || c == '$' || c == '"' || c == '\\') return std::string("'") + c + "'";
+    }
+    if (!file.empty() && (file.front() == ' ' || file.back() == ' ')) return "a space at an end";
+    return {};
+}
+
+/// Points OpenAL Soft at its file writer through a configuration file beside the recording
+/// (not in a shared temporary folder, where someone else could have put a link under the
+/// name). It is read on OpenAL's first call and removed once the device is open. False with
+/// the reason when the path cannot be used or the file cannot be written.
+bool configureFileWriter(const std::string& file, std::string& confPath, std::string& why) {
+    confPath = file + ".openal.conf";
+    std::ofstream out(confPath, std::ios::trunc);
     out << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nhrtf = false\n"
            "\n[wave]\nfile = "
         << file << "\n";
     if (!out) {
-        why = "cannot write the sound configuration " + conf.string();
+        why = "cannot write the sound configuration " + confPath;
         return false;
     }
     out.close();
-    setEnv("ALSOFT_CONF", conf.string());
+    setEnv("ALSOFT_CONF", confPath);
     setEnv("ALSOFT_DRIVERS", "wave");
     return true;
 }
@@ -185,7 +189,13 @@ void AudioDevice::Impl::goSilent(std::string why, bool expected) {
 bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why) {
     const bool toFile = !options.outputFile.empty();
     const std::string file = toFile ? absolutePath(options.outputFile) : std::string();
+    std::string confPath;
     if (toFile) {
+        if (std::string bad = unsafeForConfig(file); !bad.empty()) {
+            why = "the recording path \"" + file + "\" contains " + bad +
+                  ", which OpenAL's configuration cannot hold";
+            return false;
+        }
         if (g_configured == Configured::Speakers) {
             why = "the sound already went to the speakers earlier in this run, so it cannot be "
                   "recorded to " + file;
@@ -197,7 +207,7 @@ bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why
             return false;
         }
         if (g_configured == Configured::Nothing) {
-            if (!configureFileWriter(file, why)) return false;
+            if (!configureFileWriter(file, confPath, why)) return false;
             g_configured = Configured::File;
             g_configuredFile = file;
         }
@@ -210,6 +220,10 @@ bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why
     }
 
     device = alcOpenDevice(nullptr);
+    if (!confPath.empty()) {
+        std::error_code ec;
+        fs::remove(confPath, ec);  // read by now; it has done its work
+    }
     if (!device) {
         why = toFile ? "the sound recording " + file + " cannot be written"
                      : "no sound device could be opened";

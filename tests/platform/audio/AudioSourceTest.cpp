@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioComponents.h"
@@ -121,6 +122,21 @@ TEST(AudioSource, PlayOnAwakeDisabledSourcesAndOneShots) {
     EXPECT_EQ(log.count("cannot play while it is disabled"), 1);
     s.playOneShot(nullptr);
     EXPECT_TRUE(log.contains("one-shot asked without a clip"));
+}
+
+TEST(AudioSource, RecordingPathsOpenAlCannotCarryAreRefused) {
+    // The path goes into OpenAL's configuration, where these would change its meaning.
+    const std::string dir = test::tempDir("audio-paths");
+    for (const char* name : {"a#b.wav", "$HOME.wav", "a\n[general]\ndrivers=null\n.wav"}) {
+        AudioOptions options;
+        options.outputFile = dir + "/" + name;
+        AudioDevice device;
+        device.open(options);
+        EXPECT_EQ(device.output(), AudioOutput::Silent) << name;
+        EXPECT_NE(device.description().find("cannot hold"), std::string::npos)
+            << device.description();
+        EXPECT_FALSE(std::filesystem::exists(options.outputFile + ".openal.conf"));
+    }
 }
 
 TEST(AudioSource, QuietestAndFarthestGiveWayWhenVoicesRunOut) {
