@@ -12,8 +12,10 @@ namespace sky {
 
 namespace fs = std::filesystem;
 
-std::string assetsRoot() {
-    if (const char* env = std::getenv("SKYWAY_ASSETS"); env && *env) return env;
+namespace {
+
+/// The "assets" folder beside the running program, or empty.
+std::string besideProgram() {
 #if defined(__linux__)
     // A packaged build carries its assets beside the program.
     std::error_code ec;
@@ -23,12 +25,29 @@ std::string assetsRoot() {
         if (fs::is_directory(dir, ec)) return dir.string();
     }
 #endif
+    return {};
+}
+
+}  // namespace
+
+std::string assetsRoot() {
+    if (const char* env = std::getenv("SKYWAY_ASSETS"); env && *env) return env;
+    if (std::string dir = besideProgram(); !dir.empty()) return dir;
     return SKYWAY_SOURCE_DIR "/assets";
 }
 
 std::string assetPath(std::string_view relative) {
     if (!relative.empty() && relative.front() == '/') return std::string(relative);
-    return assetsRoot() + "/" + std::string(relative);
+    if (const char* env = std::getenv("SKYWAY_ASSETS"); env && *env)
+        return std::string(env) + "/" + std::string(relative);
+    // A build folder holds only the produced assets (the generated sounds); the hand-made
+    // ones stay in the source tree. Take the file from wherever it is.
+    if (std::string dir = besideProgram(); !dir.empty()) {
+        std::string candidate = dir + "/" + std::string(relative);
+        std::error_code ec;
+        if (fs::exists(candidate, ec)) return candidate;
+    }
+    return SKYWAY_SOURCE_DIR "/assets/" + std::string(relative);
 }
 
 namespace scenefile {
