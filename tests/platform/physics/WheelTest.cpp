@@ -328,3 +328,32 @@ TEST(Wheel, BodyAtFourHundredKmhStopsAtTheThinWall) {
 }
 
 }  // namespace sky::test
+
+namespace sky::test {
+
+TEST(WheelFrictionCurve, RisesToTheExtremumFallsToTheAsymptoteAndStaysFlat) {
+    const WheelFrictionCurve c{0.2f, 1.0f, 0.5f, 0.75f, 0.8f};
+    struct Row {
+        float slip;
+        float value;
+    };
+    const Row rows[] = {{0.0f, 0.0f},   {0.1f, 0.75f}, {0.2f, 1.0f},  {-0.2f, 1.0f},
+                        {0.35f, 0.875f}, {0.5f, 0.75f}, {2.0f, 0.75f}, {-9.0f, 0.75f}};
+    for (const Row& r : rows) EXPECT_NEAR(c.evaluate(r.slip), r.value, 1e-5f) << r.slip;
+    EXPECT_GT(c.slope(0.0f), 0.0f);
+    EXPECT_NEAR(c.slope(0.2f), 0.0f, 1e-5f);
+    EXPECT_LT(c.slope(0.35f), 0.0f);
+    EXPECT_EQ(c.slope(1.0f), 0.0f);
+    float v = 0, s = 0;
+    for (float slip = -1.0f; slip <= 1.0f; slip += 0.01f) {
+        c.evaluate(slip, v, s);
+        EXPECT_NEAR(v, c.evaluate(slip), 1e-6f);
+        EXPECT_NEAR(s, c.slope(slip), 1e-5f);
+    }
+    // A degenerate curve (asymptote before the extremum) still gives finite values.
+    const WheelFrictionCurve odd{0.0f, 1.0f, -1.0f, 0.5f, 1.0f};
+    EXPECT_TRUE(std::isfinite(odd.evaluate(0.3f)));
+    EXPECT_TRUE(std::isfinite(odd.slope(0.0f)));
+}
+
+}  // namespace sky::test
