@@ -237,6 +237,28 @@ TEST(PointerRouting, ElementsGoneMidPressTakeNothingMore) {
     EXPECT_EQ(f.bottomClicks, 1);
 }
 
+TEST(PointerRouting, TheMouseHoversHighlightsAndClicksLikeAFinger) {
+    TwoButtons f;
+    const int mouse = UiSystem::kMousePointerId;
+    auto send = [&](Vec2 p, PointerPhase phase) {
+        f.s.ui.injectPointer(mouse, p, phase, PointerKind::Mouse);
+        f.s.ui.processEvents();
+    };
+    send(f.overlap, PointerPhase::Move);
+    EXPECT_EQ(f.top->currentState(), Selectable::SelectionState::Highlighted);
+    EXPECT_EQ(f.bottom->currentState(), Selectable::SelectionState::Normal);
+    send(f.bottomOnly, PointerPhase::Move);
+    EXPECT_EQ(f.top->currentState(), Selectable::SelectionState::Normal);
+    EXPECT_EQ(f.bottom->currentState(), Selectable::SelectionState::Highlighted);
+    send(f.bottomOnly, PointerPhase::Down);
+    EXPECT_EQ(f.bottom->currentState(), Selectable::SelectionState::Pressed);
+    send(f.bottomOnly, PointerPhase::Up);
+    EXPECT_EQ(f.bottomClicks, 1);
+    // The mouse stays known after its release, still over the button.
+    ASSERT_NE(f.s.ui.pointer(mouse), nullptr);
+    EXPECT_EQ(f.s.ui.pointer(mouse)->pointerEnter.get(), &f.bottom->gameObject());
+}
+
 TEST(PointerRouting, PressElsewhereDeselects) {
     TwoButtons f;
     std::vector<std::string> log;
