@@ -17,20 +17,25 @@ Collider::~Collider() {
 void Collider::setIsTrigger(bool trigger) {
     if (trigger == isTrigger_) return;
     isTrigger_ = trigger;
-    markShapeDirty();
+    markBindingDirty();
 }
 
 void Collider::setSharedMaterial(PhysicMaterialRef material) {
     material_ = std::move(material);
-    markShapeDirty();
+    markBindingDirty();
 }
 
 void Collider::setCenter(const Vec3& c) {
     center_ = c;
-    markShapeDirty();
+    markBindingDirty();
 }
 
 void Collider::markShapeDirty() {
+    shapeStale_ = true;
+    markBindingDirty();
+}
+
+void Collider::markBindingDirty() {
     dirty_ = true;
     if (world_) world_->markBindingsDirty();
 }

@@ -51,6 +51,9 @@ protected:
     virtual bool canBeDynamic() const { return true; }
     /// Size or data changed: the shape is rebuilt before the next physics step.
     void markShapeDirty();
+    /// Trigger flag, material or placement changed: the collider is placed in the world
+    /// again before the next step, keeping its shape (a big ground mesh is costly to build).
+    void markBindingDirty();
 
 private:
     friend class PhysicsWorld;
@@ -67,7 +70,8 @@ private:
     int childIndex_ = -1;           // index in the body's compound shape
     bool isTrigger_ = false;
     bool registered_ = false;
-    bool dirty_ = true;
+    bool dirty_ = true;       // to be bound again
+    bool shapeStale_ = true;  // shape to be rebuilt
 };
 
 }  // namespace sky

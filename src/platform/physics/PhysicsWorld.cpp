@@ -87,6 +87,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (c.world_ != this) return;
     unbindCollider(c);
     c.shape_.reset();
+    c.shapeStale_ = true;
     c.world_ = nullptr;
     c.registered_ = false;
     std::erase(colliders_, &c);
@@ -189,9 +190,12 @@ void PhysicsWorld::bindCollider(Collider& c) {
     unbindCollider(c);
     c.dirty_ = false;
     const Vec3 scale = c.transform().lossyScale();
-    c.shape_.reset();
-    c.shape_ = c.createShape(scale);
-    c.builtScale_ = scale;
+    if (c.shapeStale_ || !c.shape_ || scale != c.builtScale_) {
+        c.shape_.reset();
+        c.shape_ = c.createShape(scale);
+        c.builtScale_ = scale;
+        c.shapeStale_ = false;
+    }
     if (!c.shape_) return;
     Rigidbody* body = c.gameObject().getComponentInParent<Rigidbody>();
     if (body && body->world_ != this) body = nullptr;
