@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "platform/core/MathUtil.h"
+#include "platform/render/Light.h"
 #include "vehicle/FieldHints.h"
 #include "vehicle/presentation/AssetRefs.h"
 
 namespace sky {
 
-/// How a light source is rendered.
-enum class LightRenderMode : int { Auto = 0, ForcePixel = 1, ForceVertex = 2 };
+// How a light source is rendered: the renderer's own LightRenderMode.
 /// Kind of a light source.
 enum class LightKind : int { Spot = 0, Directional = 1, Point = 2 };
 
