@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "MixMeasure.h"
+#include "platform/audio/AudioDistortionFilter.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioLowPassFilter.h"
 #include "platform/audio/AudioSource.h"
@@ -214,6 +215,30 @@ TEST(AudioCapture, LowPassAt4kHzTakesTwelveDecibelsOffAbove8kHz) {
                     where == Where::OnSource ? "on the source" : "on the listener",
                     test::decibels(high / cleanHigh), test::decibels(all / cleanAll));
     }
+}
+
+TEST(AudioCapture, DistortionAddsOvertonesToAPureTone) {
+    auto overtones = [](float level) {
+        Recording r;
+        EXPECT_TRUE(r.recording());
+        if (level > 0.0f) r.ears().addComponent<AudioDistortionFilter>().setDistortionLevel(level);
+        r.source(tone(441.0, 1.0, 0.8f), Vec3(0.0f), 0.0f).play();
+        r.runUntil(0.45);
+        WavData wav = r.finish();
+        auto left = test::soundingPart(wav.channel(0), 0.02f, 0.15);
+        EXPECT_GT(left.size(), 4000u);
+        const float fundamental = test::toneAmplitude(left, 441.0, kRate);
+        float harmonics = 0.0f;
+        for (int k = 2; k <= 5; ++k) harmonics += test::toneAmplitude(left, 441.0 * k, kRate);
+        std::printf("distortion %.2f: tone %.3f, overtones %.1f dB under it\n", level, fundamental,
+                    test::decibels(harmonics / fundamental));
+        return std::pair{test::decibels(harmonics / fundamental), fundamental};
+    };
+    const auto [clean, cleanTone] = overtones(0.0f);
+    const auto [rough, roughTone] = overtones(0.1f);
+    EXPECT_LT(clean, -50.0f);
+    EXPECT_GT(rough, clean + 20.0f);  // the cab cameras' setting is heard...
+    EXPECT_GT(test::decibels(roughTone / cleanTone), -6.0f);  // ...without losing the sound
 }
 
 TEST(AudioCapture, MuteSilencesWithoutStopping) {
