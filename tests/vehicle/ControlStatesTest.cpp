@@ -5,6 +5,9 @@
 #include "CarRig.h"
 #include "scene/RavoAIFollowTargetExample.h"
 #include "scene/SimpleRuteExample.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
 
 namespace sky::test {
 namespace {
@@ -174,6 +177,40 @@ TEST(CarControl, FollowerWantsLessSpeedNearItsTarget) {
         EXPECT_NEAR(now, d, 0.1f);
         EXPECT_NEAR(follower->speedToFollow, 38.0f - 10.0f / now, 1e-3f) << d;
     }
+}
+
+}  // namespace
+}  // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+TEST(CarControl, DriveFileKeysWorkTheGearboxEngineAndHandbrake) {
+    const std::string dir = tempDir("drive_keys");
+    std::ofstream(dir + "/keys.txt") << "0 0 0 0 mode engine\n"  // manual; engine off
+                                        "2 0 0 0 engine\n"       // and on again
+                                        "4 0 0 0 up\n"           // first gear
+                                        "5 1 0 0\n"
+                                        "8 1 0 1\n"              // handbrake on (toggles)
+                                        "8.5 1 0 0\n";
+    DriveSceneOptions o;
+    o.driveFile = dir + "/keys.txt";
+    CarRig rig(o);  // the rig's settling second runs the first row
+    RavoVehicleController& car = rig.car();
+    EXPECT_FALSE(car.automaticGears);
+    EXPECT_FALSE(car.theEngineIsRunning);
+    rig.seconds(1.2f);  // 2.2 s into the drive
+    EXPECT_FALSE(car.youCanCall) << "starting";
+    rig.seconds(1.5f);
+    EXPECT_TRUE(car.theEngineIsRunning);
+    EXPECT_EQ(car.currentGear, 0);
+    rig.seconds(1.0f);
+    EXPECT_EQ(car.currentGear, 1);
+    rig.seconds(3.0f);
+    EXPECT_GT(rig.forwardSpeed(), 3.0f);
+    rig.seconds(1.0f);
+    EXPECT_TRUE(car.handBrakeTrue) << "a manual handbrake stays on after the key is let go";
+    EXPECT_EQ(car.mainWheel(3)->motorTorque(), 0.0f);
 }
 
 }  // namespace
