@@ -88,6 +88,10 @@ public:
         }
     }
 
+    /// Wall time since the recording began, s: where in the recording things happened, even
+    /// when a busy machine made a frame late.
+    double now() const { return elapsed(Clock::now()); }
+
     /// Closes the device and reads back what it wrote.
     WavData finish() {
         engine_.reset();
@@ -248,16 +252,18 @@ TEST(AudioCapture, MuteSilencesWithoutStopping) {
     s.play();
     r.runUntil(0.3);
     s.setMute(true);
-    r.runUntil(0.6);
+    const double mutedAt = r.now();
+    r.runUntil(mutedAt + 0.3);
     EXPECT_TRUE(s.isPlaying());
     EXPECT_GT(s.time(), 0.55f);  // its clock ran on while muted
     s.setMute(false);
-    r.runUntil(0.9);
+    const double unmutedAt = r.now();
+    r.runUntil(unmutedAt + 0.3);
     WavData wav = r.finish();
     auto left = wav.channel(0);
-    const float before = test::rms(window(left, 0.12, 0.28));
-    const float muted = test::rms(window(left, 0.42, 0.56));
-    const float after = test::rms(window(left, 0.74, 0.86));
+    const float before = test::rms(window(left, 0.12, mutedAt - 0.02));
+    const float muted = test::rms(window(left, mutedAt + 0.1, unmutedAt - 0.02));
+    const float after = test::rms(window(left, unmutedAt + 0.1, unmutedAt + 0.25));
     EXPECT_GT(before, 0.1f);
     EXPECT_LT(muted, before * 0.001f);
     EXPECT_NEAR(after, before, before * 0.1f);
@@ -268,22 +274,26 @@ TEST(AudioCapture, TwoOneShotsOnOneSourceOverlap) {
     REQUIRE_RECORDING(r);
     AudioSource& s = r.source(nullptr, Vec3(0.0f), 0.0f, false);
     s.playOneShot(tone(500.0, 0.6));
-    r.runUntil(0.2);
+    const double firstAt = r.now();
+    r.runUntil(firstAt + 0.2);
     s.playOneShot(tone(700.0, 0.6));
-    r.runUntil(0.35);
+    const double secondAt = r.now();
+    r.runUntil(secondAt + 0.1);
     EXPECT_EQ(s.playCount(), 2);
-    r.runUntil(0.95);
+    r.runUntil(secondAt + 0.75);
     EXPECT_FALSE(s.isPlaying());
     WavData wav = r.finish();
     auto left = wav.channel(0);
+    const double firstEnds = firstAt + 0.6;
+    ASSERT_GT(firstEnds - secondAt, 0.2) << "the machine was too busy to start them in time";
     // While both sound, both tones are there at full strength.
-    auto both = window(left, 0.3, 0.5);
-    const float alone = test::toneAmplitude(window(left, 0.05, 0.18), 500, kRate);
+    auto both = window(left, secondAt + 0.06, firstEnds - 0.06);
+    const float alone = test::toneAmplitude(window(left, firstAt + 0.05, secondAt - 0.02), 500, kRate);
     EXPECT_GT(alone, 0.2f);
     EXPECT_NEAR(test::toneAmplitude(both, 500, kRate), alone, alone * 0.05f);
     EXPECT_NEAR(test::toneAmplitude(both, 700, kRate), alone, alone * 0.05f);
     // The first ends 0.6 s after it started; the second goes on alone.
-    auto second = window(left, 0.68, 0.76);
+    auto second = window(left, firstEnds + 0.06, secondAt + 0.56);
     EXPECT_LT(test::toneAmplitude(second, 500, kRate), 0.02f);
     EXPECT_NEAR(test::toneAmplitude(second, 700, kRate), alone, alone * 0.05f);
 }
@@ -330,7 +340,9 @@ TEST(AudioCapture, LoopKeepsPlayingThroughASceneLoadWhenItsObjectSurvives) {
     ASSERT_TRUE(r.engine().loadSceneNow("First"));
     r.runUntil(0.3);
     ASSERT_TRUE(r.engine().loadScene("Second"));
-    r.runUntil(0.8);
+    r.runUntil(0.32);
+    const double loadedAt = r.now();
+    r.runUntil(loadedAt + 0.45);
     ASSERT_NE(r.engine().find("Soundtrack"), nullptr);
     EXPECT_TRUE(music->isPlaying());
     EXPECT_EQ(r.engine().find("LevelOnly"), nullptr);
@@ -339,11 +351,12 @@ TEST(AudioCapture, LoopKeepsPlayingThroughASceneLoadWhenItsObjectSurvives) {
     const float steady = test::toneAmplitude(window(left, 0.1, 0.28), 500, kRate);
     EXPECT_GT(steady, 0.2f);
     // No gap anywhere across the load, in 20 ms steps.
-    for (double t = 0.1; t < 0.75; t += 0.02)
+    for (double t = 0.1; t < loadedAt + 0.4; t += 0.02)
         EXPECT_GT(test::rms(window(left, t, t + 0.02)), steady * 0.5f) << "at " << t << " s";
     // The level's own sound stopped with its scene.
-    EXPECT_LT(test::toneAmplitude(window(left, 0.5, 0.75), 700, kRate), 0.01f);
-    EXPECT_GT(test::toneAmplitude(window(left, 0.5, 0.75), 500, kRate), steady * 0.9f);
+    auto later = window(left, loadedAt + 0.1, loadedAt + 0.4);
+    EXPECT_LT(test::toneAmplitude(later, 700, kRate), 0.01f);
+    EXPECT_GT(test::toneAmplitude(later, 500, kRate), steady * 0.9f);
 }
 
 }  // namespace
