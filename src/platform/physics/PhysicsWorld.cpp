@@ -146,6 +146,7 @@ void PhysicsWorld::removeBody(Rigidbody& b) {
     b.compound_.reset();
     b.world_ = nullptr;
     std::erase(bodies_, &b);
+    std::erase(drawnInterpolated_, &b);
     bindingsDirty_ = true;
 }
 
@@ -303,7 +304,35 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) c
 
 void PhysicsWorld::onPhysicsStep(Engine&, float dt) { step(dt); }
 
+void PhysicsWorld::onRender(Engine& engine) {
+    drawnInterpolated_.clear();
+    if (!drawInterpolated_) return;
+    const float alpha = interpolationAlpha(engine.time());
+    for (Rigidbody* b : bodies_) {
+        if (!b->interpolate_ || b->kinematic_ || !b->body_) continue;
+        Transform& t = b->transform();
+        if (t.version() != b->syncedVersion_) continue;  // moved by hand since the step
+        t.setPosition(b->interpolatedPosition(alpha));
+        t.setRotation(b->interpolatedRotation(alpha));
+        drawnInterpolated_.push_back(b);
+    }
+}
+
+void PhysicsWorld::onEndOfFrame(Engine&) {
+    // Back to the simulated pose, marked as ours so the next step does not take it for a
+    // teleport.
+    for (Rigidbody* b : drawnInterpolated_) {
+        if (!b->body_) continue;
+        Transform& t = b->transform();
+        t.setPosition(b->currPosition_);
+        t.setRotation(b->currRotation_);
+        b->syncedVersion_ = t.version();
+    }
+    drawnInterpolated_.clear();
+}
+
 void PhysicsWorld::onSceneUnloaded(Engine&) {
+    drawnInterpolated_.clear();
     touching_.clear();
     triggering_.clear();
 }

@@ -58,8 +58,17 @@ public:
     /// The Bullet world (physics layer and benchmarks only).
     btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
 
+    /// While drawing, bodies with interpolation on stand at their pose between the last two
+    /// steps (the frame's share of the fixed step); they are put back before the next
+    /// frame's game code runs. On by default. The world must be added to the engine before
+    /// the renderer for the drawing to see it.
+    bool interpolatesForDrawing() const { return drawInterpolated_; }
+    void setInterpolatesForDrawing(bool on) { drawInterpolated_ = on; }
+
     // EngineSystem
     void onPhysicsStep(Engine& engine, float step) override;
+    void onRender(Engine& engine) override;
+    void onEndOfFrame(Engine& engine) override;
     void onSceneUnloaded(Engine& engine) override;
 
     /// One step without an engine around it (benchmarks, tools).
@@ -104,6 +113,8 @@ private:
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::uint64_t steps_ = 0;
     bool bindingsDirty_ = true;
+    bool drawInterpolated_ = true;
+    std::vector<Rigidbody*> drawnInterpolated_;  // bodies moved for drawing this frame
 };
 
 }  // namespace sky

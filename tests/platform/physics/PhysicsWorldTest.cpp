@@ -129,6 +129,33 @@ TEST(PhysicsWorld, GravityCentreOfMassTeleportAndInterpolation) {
     EXPECT_GT(std::fabs(b.body->angularVelocity().z), 0.1f);
 }
 
+TEST(PhysicsWorld, InterpolatedBodiesAreDrawnBetweenSteps) {
+    // Records where the ball stands while the frame is drawn.
+    struct Camera : EngineSystem {
+        Transform* watched = nullptr;
+        Vec3 seen{0.0f};
+        void onRender(Engine&) override { seen = watched->position(); }
+    };
+    Engine e;
+    e.addSystem<PhysicsWorld>();
+    Camera& camera = e.addSystem<Camera>();
+    Ball b = addBall(e, Vec3(0, 50, 0));
+    b.body->setInterpolation(true);
+    camera.watched = &b.object->transform();
+    for (int i = 0; i < 9; ++i) e.runFrame(0.03f);  // 0.27 s: half a step past the 13th
+    const float alpha = PhysicsWorld::interpolationAlpha(e.time());
+    ASSERT_GT(alpha, 0.1f);
+    ASSERT_LT(alpha, 0.9f);
+    const Vec3 drawn = b.body->interpolatedPosition(alpha);
+    EXPECT_NEAR(camera.seen.y, drawn.y, 1e-4f);
+    EXPECT_GT(camera.seen.y, b.body->position().y + 1e-3f) << "drawn behind the simulation";
+    // Game code sees the simulated pose again, and the fall goes on undisturbed.
+    EXPECT_EQ(b.object->transform().position(), b.body->position());
+    const float vy = b.body->velocity().y;
+    e.runFrame(0.02f);
+    EXPECT_NEAR(b.body->velocity().y, vy - 9.81f * 0.02f, 1e-3f);
+}
+
 TEST(PhysicsWorld, TriggersReportEnterAndExitOnceEach) {
     CourseRig rig;
     GameObject& zone = rig.engine->createObject("Finish");
