@@ -67,8 +67,15 @@ void AudioSystem::listenerDisabled(AudioListener& listener) {
     if (heard_ == &listener) heard_ = nullptr;
 }
 
-AudioListener* AudioSystem::chooseListener(const Engine& engine) const {
-    if (listeners_.empty()) return nullptr;
+AudioListener* AudioSystem::chooseListener(const Engine& engine) {
+    if (listeners_.empty()) {
+        // Listeners enabled before this system was added never told it; pick them up once.
+        if (!searchedListeners_) {
+            searchedListeners_ = true;
+            for (AudioListener* l : engine.findObjectsOfType<AudioListener>()) listenerEnabled(*l);
+        }
+        if (listeners_.empty()) return nullptr;
+    }
     if (Camera* cam = Camera::current(engine)) {
         for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
             if (&(*it)->gameObject() == &cam->gameObject()) return *it;

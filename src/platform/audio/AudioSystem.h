@@ -6,6 +6,9 @@
 // Who is heard: the listener on the object of the camera that renders, when it has one;
 // otherwise the listener enabled last. With none the ears stay at the origin facing +Z.
 //
+// Add the system before building scenes: sources started before it exists are heard from
+// their next play on.
+//
 // Loudness and direction are computed here, not by OpenAL: gain = volume x one-shot scale x
 // the blended roll-off (see AudioMath.h), pitch = source pitch x Doppler, direction in the
 // listener's frame. That keeps spatial blend and per-source Doppler levels exact, which
@@ -79,7 +82,7 @@ private:
     void listenerEnabled(AudioListener& listener);
     void listenerDisabled(AudioListener& listener);
 
-    AudioListener* chooseListener(const Engine& engine) const;
+    AudioListener* chooseListener(const Engine& engine);
     ListenerState listenerState(float dt);
 
     AudioDevice device_;
@@ -90,6 +93,7 @@ private:
     AudioListener* heard_ = nullptr;
     Vec3 lastListenerPosition_{0.0f};
     bool hasLastListener_ = false;
+    bool searchedListeners_ = false;
     double lastUpdate_ = -1.0;
     int audible_ = 0;
     int active_ = 0;
