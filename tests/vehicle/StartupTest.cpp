@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "CarRig.h"
+#include "content/CarPrefab.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
+#include "support/TestSupport.h"
 
 namespace sky::test {
 namespace {
@@ -189,6 +192,53 @@ TEST(CarStartup, DisableAndEnableReturnsToNobodyWithoutStartingAgain) {
     EXPECT_FLOAT_EQ(car.vehicleLife, 100.0f);
     EXPECT_FLOAT_EQ(car.currentFuelLiters, fuel);
     EXPECT_EQ(rig.scene.controller->vehicles.size(), 1u) << "registered once";
+}
+
+}  // namespace
+}  // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+TEST(CarStartup, ACarAloneMakesItsSceneControllerFromTheTemplate) {
+    // The template names the controller's type, as a level file would.
+    if (!ComponentRegistry::global().find("RavoSceneController"))
+        registerVehicleComponents(ComponentRegistry::global());
+    Engine engine;
+    buildTestCourse(engine);
+    CarSpawn spawn;
+    GameObject* carObject = spawnCar(engine, spawn);
+    ASSERT_NE(carObject, nullptr);
+    RavoVehicleController& car = *carObject->getComponent<RavoVehicleController>();
+    RavoSceneController* scene = car._sceneController.get();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->gameObject().name(), "MainControl");
+    ASSERT_EQ(scene->vehicles.size(), 1u);
+    EXPECT_EQ(scene->vehicles[0].get(), carObject);
+    runFrames(engine, 5, 0.02f);
+    EXPECT_EQ(scene->vehicleCode.get(), &car);
+    EXPECT_EQ(car._vehicleState, State::isPlayer) << "the only car is the starting one";
+    EXPECT_EQ(engine.findObjectsOfType<RavoSceneController>(true).size(), 1u);
+}
+
+TEST(CarStartup, WithoutAnyControllerTheCarStillWorks) {
+    Engine engine;
+    buildTestCourse(engine);
+    CarSpawn spawn;
+    spawn.position = Vec3(0.0f, 0.1f, 250.0f);
+    spawn.recordsFile.clear();  // fresh records: no controller template
+    GameObject* carObject = spawnCar(engine, spawn);
+    ASSERT_NE(carObject, nullptr);
+    RavoVehicleController& car = *carObject->getComponent<RavoVehicleController>();
+    EXPECT_FALSE(car._sceneController);
+    car.AISettings._enableTheUseOfAI = true;
+    car.EnterInVehicle(true);
+    for (int i = 0; i < 100; ++i) {
+        car.verticalInput = 1.0f;
+        engine.runFrame(0.02f);
+    }
+    EXPECT_GT(car.KMh, 10.0f);
+    EXPECT_FALSE(car.AISettings.AIIsActive) << "no controller: the AI never holds the car";
 }
 
 }  // namespace
