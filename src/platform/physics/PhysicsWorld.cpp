@@ -340,7 +340,9 @@ void PhysicsWorld::onSceneUnloaded(Engine&) {
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     flushBindings();
-    for (Rigidbody* b : bodies_) b->pullTransform();
+    // A kinematic body goes where its transform says; Bullet takes the speed of that move
+    // from its previous pose, and the bodies it pushes feel it.
+    for (Rigidbody* b : bodies_) b->pullTransform(b->kinematic_);
     syncStatics();
 
     for (Rigidbody* b : bodies_) {

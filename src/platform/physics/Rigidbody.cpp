@@ -305,7 +305,7 @@ void Rigidbody::applyFlags() {
     }
 }
 
-void Rigidbody::pullTransform() {
+void Rigidbody::pullTransform(bool asMotion) {
     if (!body_) return;
     const Transform& t = transform();
     if (t.version() == syncedVersion_) return;
@@ -315,9 +315,16 @@ void Rigidbody::pullTransform() {
     btTransform bodyT = phys::toBt(p, q);
     bodyT.setOrigin(bodyT * toBt(com_ * t.lossyScale()));
     body_->setWorldTransform(bodyT);
-    body_->setInterpolationWorldTransform(bodyT);
-    prevPosition_ = currPosition_ = p;
-    prevRotation_ = currRotation_ = q;
+    if (asMotion) {
+        prevPosition_ = currPosition_;
+        prevRotation_ = currRotation_;
+    } else {
+        body_->setInterpolationWorldTransform(bodyT);
+        prevPosition_ = p;
+        prevRotation_ = q;
+    }
+    currPosition_ = p;
+    currRotation_ = q;
     syncedVersion_ = t.version();
     if (world_) world_->bulletWorld().updateSingleAabb(body_.get());
 }

@@ -128,7 +128,9 @@ private:
     void rebuildShape();            // from the bound colliders
     void updateMassProperties();
     void applyFlags();
-    void pullTransform();           // teleport when the object was moved by hand
+    // Teleports when the object was moved by hand; `asMotion` keeps the previous pose as
+    // where the body came from (kinematic bodies get their speed from it).
+    void pullTransform(bool asMotion = false);
     void pushTransform();           // write the simulated pose to the object
     Vec3 comWorldOffset() const;
 

@@ -319,6 +319,25 @@ TEST(PhysicsWorld, BodySpawnedHalfInsideTheGroundIsPushedOutGently) {
     EXPECT_NEAR(last, 1.0f, 0.05f) << "rests on the ground";
 }
 
+TEST(PhysicsWorld, KinematicBodyMovedByItsTransformPushesOthers) {
+    CourseRig rig;
+    GameObject& paddle = rig.engine->createObject("Paddle");
+    paddle.transform().setPosition(Vec3(60, 1, -40));
+    auto& rb = paddle.addComponent<Rigidbody>();
+    rb.setIsKinematic(true);
+    paddle.addComponent<BoxCollider>().setSize(Vec3(2, 2, 0.5f));
+    Ball ball = addBall(*rig.engine, Vec3(60, 0.25f, -37), 0.25f, 1.0f);
+    rig.steps(10);
+    for (int s = 0; s < 50; ++s) {
+        paddle.transform().setPosition(paddle.transform().position() + Vec3(0, 0, 5.0f * rig.dt()));
+        rig.steps(1);
+        ASSERT_NEAR(paddle.transform().position().y, 1.0f, 1e-5f) << "gravity moved a kinematic body";
+    }
+    EXPECT_NEAR(rb.velocity().z, 5.0f, 1e-3f);
+    EXPECT_GT(ball.body->velocity().z, 4.0f);
+    EXPECT_GT(ball.object->transform().position().z, paddle.transform().position().z);
+}
+
 TEST(PhysicsWorld, ShapesRestOnTheGroundAtTheirSize) {
     CourseRig rig;
     struct Case {
