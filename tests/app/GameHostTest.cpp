@@ -19,6 +19,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PointerEvents.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
 #include "support/TestSupport.h"
 
@@ -209,6 +213,59 @@ TEST(GameHost, WindowResizeReachesRendererAndUi) {
     EXPECT_EQ(host.renderer().width(), 300);
     EXPECT_EQ(host.renderer().height(), 120);
     EXPECT_EQ(host.ui().screenSize(), Vec2(300.0f, 120.0f));
+}
+
+struct TapCounter : Component, PointerClickHandler {
+    int taps = 0;
+    void onPointerClick(PointerEventData&) override { ++taps; }
+};
+
+// A finger on the real window goes SDL -> input -> bridge -> UI, landing where it is seen.
+TEST(GameHost, FingersOnTheWindowPressTheUi) {
+    test::useOffscreenVideo();
+    const std::string dir = test::tempDir("host-touch");
+    Options o;
+    o.display.width = 320;
+    o.display.height = 200;
+    o.noSound = true;
+    o.prefs = dir + "/prefs.json";
+    GameHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(o, error)) << error;
+    test::keepGraphicsDriversLoaded();
+    Engine& engine = host.engine();
+    auto& canvas = engine.createObject("Canvas").addComponent<Canvas>();
+    canvas.referenceResolution = Vec2(320.0f, 200.0f);
+    GameObject& button = engine.createObject("button", &canvas.transform());
+    // 40 x 40 around (40, 40) from the bottom-left corner.
+    button.addComponent<RectTransform>().setLayout(Vec2(0.0f), Vec2(0.0f), Vec2(0.5f),
+                                                   Vec2(40.0f, 40.0f), Vec2(40.0f, 40.0f));
+    button.addComponent<UiImage>();
+    auto& taps = button.addComponent<TapCounter>();
+    engine.runFrame(1.0f / 60.0f);
+
+    auto finger = [&](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 9;
+        e.tfinger.windowID = host.window()->id();
+        e.tfinger.x = x / 320.0f;
+        e.tfinger.y = y / 200.0f;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    // Window (40, 160) from the top-left is UI (40, 40).
+    finger(SDL_FINGERDOWN, 40.0f, 160.0f);
+    engine.runFrame(1.0f / 60.0f);
+    finger(SDL_FINGERUP, 40.0f, 160.0f);
+    engine.runFrame(1.0f / 60.0f);
+    EXPECT_EQ(taps.taps, 1);
+    // Mirrored to the top of the window: nothing there.
+    finger(SDL_FINGERDOWN, 40.0f, 40.0f);
+    engine.runFrame(1.0f / 60.0f);
+    finger(SDL_FINGERUP, 40.0f, 40.0f);
+    engine.runFrame(1.0f / 60.0f);
+    EXPECT_EQ(taps.taps, 1);
 }
 
 }  // namespace
