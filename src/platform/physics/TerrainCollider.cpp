@@ -5,6 +5,8 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -19,6 +21,14 @@ std::unique_ptr<btCollisionShape> TerrainCollider::createShape(const Vec3& /*sca
         return nullptr;
     }
     const TerrainData& d = *terrain->terrainData();
+    const Vec3& size = d.size();
+    if (!(size.x > 0.0f) || !(size.z > 0.0f) || !std::isfinite(size.x) || !std::isfinite(size.y) ||
+        !std::isfinite(size.z) || size.y < 0.0f) {
+        Log::error("Terrain on '" + gameObject().name() + "' has an unusable size (" +
+                   std::to_string(size.x) + ", " + std::to_string(size.y) + ", " +
+                   std::to_string(size.z) + "); it stays without collision");
+        return nullptr;
+    }
     const int n = d.heightmapResolution();
     metres_.resize(d.heights().size());
     for (std::size_t i = 0; i < metres_.size(); ++i) metres_[i] = d.heights()[i] * d.size().y;

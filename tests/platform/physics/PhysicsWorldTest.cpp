@@ -379,6 +379,14 @@ TEST(PhysicsWorld, BadShapeDataIsRefusedWithTheObjectNamed) {
     EXPECT_TRUE(log.contains("past the 3 vertices"));
     EXPECT_TRUE(e.system<PhysicsWorld>()->raycastAll(Vec3(0.2f, 1, 0.2f), Vec3(0, -1, 0)).empty());
 
+    GameObject& flat = e.createObject("Flat land");
+    auto terrainData = std::make_shared<TerrainData>();
+    terrainData->setSize(Vec3(0, 5, 10));
+    flat.addComponent<Terrain>().setTerrainData(terrainData);
+    flat.addComponent<TerrainCollider>();
+    e.runPhysicsSteps(1);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Flat land"));
+
     TerrainData data;
     std::string error;
     EXPECT_FALSE(data.setHeights(3, {0, 0, 0}, &error));
