@@ -17,6 +17,8 @@ namespace sky {
 
 namespace {
 
+constexpr float kHoldBonus = 1.25f;  // about 2 dB
+
 /// The filters on an object that are switched on, folded into one setting each.
 void addFilters(const GameObject& object, float& gainHf, float& distortion) {
     if (auto* lp = object.getComponent<AudioLowPassFilter>(); lp && lp->isActiveAndEnabled())
@@ -130,7 +132,10 @@ void AudioSystem::update(Engine& engine) {
         for (std::size_t i = 0; i < s->plays_.size(); ++i) {
             const AudioSource::Play& p = s->plays_[i];
             float heard = s->mute_ ? 0.0f : s->volume_ * p.volumeScale * roll;
-            candidates_.push_back({s, static_cast<int>(i), heard, distance});
+            // A play that holds a voice keeps it against one only slightly louder, so two
+            // near-equal sounds do not trade a voice (and restart) every frame.
+            const float rank = p.voice >= 0 ? heard * kHoldBonus : heard;
+            candidates_.push_back({s, static_cast<int>(i), heard, rank, distance});
         }
     }
     active_ = static_cast<int>(candidates_.size());
@@ -140,7 +145,7 @@ void AudioSystem::update(Engine& engine) {
     if (candidates_.size() > voices) {
         std::nth_element(candidates_.begin(), candidates_.begin() + static_cast<long>(voices),
                          candidates_.end(), [](const Candidate& a, const Candidate& b) {
-                             if (a.priority != b.priority) return a.priority > b.priority;
+                             if (a.rank != b.rank) return a.rank > b.rank;
                              if (a.distance != b.distance) return a.distance < b.distance;
                              return a.source->plays_[static_cast<std::size_t>(a.play)].serial <
                                     b.source->plays_[static_cast<std::size_t>(b.play)].serial;

@@ -15,7 +15,8 @@
 // OpenAL has no notion of, and lets the silent device make the same choices.
 //
 // Voices: the device mixes a fixed number of plays (64 by default). When more are under
-// way the quietest give way first, then the farthest, then the latest started; a play that
+// way the quietest give way first, then the farthest, then the latest started (a play that
+// already has a voice counts 2 dB louder, so near-equal sounds do not swap); a play that
 // loses its voice runs on inaudibly and takes a voice again, at the right place in its clip,
 // when one frees up.
 //
@@ -66,6 +67,7 @@ private:
         AudioSource* source;
         int play;           // index into the source's plays
         float priority;     // what the listener hears, before the listener's own volume
+        float rank;         // priority, with a bonus for holding a voice already
         float distance;
     };
     struct ListenerState {

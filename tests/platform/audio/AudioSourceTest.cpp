@@ -173,6 +173,29 @@ TEST(AudioSource, QuietestAndFarthestGiveWayWhenVoicesRunOut) {
     }
 }
 
+TEST(AudioSource, AVoiceIsNotTradedBetweenNearlyEqualSounds) {
+    AudioOptions options;
+    options.noSound = true;
+    options.voices = 1;
+    World w(options);
+    AudioSource& a = w.source("a", Vec3(0.0f), clipOf(5.0f));
+    AudioSource& b = w.source("b", Vec3(0.0f), clipOf(5.0f));
+    a.setVolume(0.5f);
+    b.setVolume(0.4f);
+    a.play();
+    b.play();
+    test::runFrames(w.engine, 1);
+    ASSERT_EQ(a.audiblePlayCount(), 1);
+    b.setVolume(0.55f);  // 0.8 dB louder: a keeps the voice
+    test::runFrames(w.engine, 1);
+    EXPECT_EQ(a.audiblePlayCount(), 1);
+    b.setVolume(0.8f);  // 4 dB louder: b takes it
+    test::runFrames(w.engine, 1);
+    EXPECT_EQ(a.audiblePlayCount(), 0);
+    EXPECT_EQ(b.audiblePlayCount(), 1);
+    EXPECT_TRUE(a.isPlaying());  // still running, inaudibly
+}
+
 TEST(AudioSource, TheListenerOnTheRenderingCameraIsHeard) {
     World w;
     GameObject& low = w.engine.createObject("LowCam");
