@@ -7,7 +7,8 @@
 // headless), app services, app lifecycle, the input-to-UI bridge, the UI, the physics world,
 // the renderer (GPU in a window, the null one headless), the sound (silent headless or with
 // --nosound). The UI comes before the renderer so its batches are in the renderer's 2D layer
-// when the frame is drawn.
+// when the frame is drawn; the physics world comes before it so interpolated bodies are drawn
+// between their last two steps.
 #include <memory>
 #include <string>
 
