@@ -15,7 +15,8 @@ struct SandboxPose {
 };
 
 inline SandboxPose SandboxDrawPose(const Rigidbody& body) {
-    const float alpha = PhysicsWorld::interpolationAlpha(body.engine().time());
+    const PhysicsWorld* world = body.engine().system<PhysicsWorld>();
+    const float alpha = world ? world->interpolationAlpha(body.engine().time()) : 1.0f;
     return {body.interpolatedPosition(alpha), body.interpolatedRotation(alpha)};
 }
 

@@ -1,0 +1,1 @@
+skyway_bench(bench_sandbox bench/sandbox/SandboxBench.cpp)

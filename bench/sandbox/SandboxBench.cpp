@@ -1,0 +1,140 @@
+// What one frame of the sandbox costs the CPU: the game's car on the shared test course,
+// driven round in a wide circle, simulated and drawn at 1280 x 720. The frame is everything
+// the engine does in it (input, physics steps with the car's own work, frame updates, the
+// camera, the drawn car's poses, gathering and GPU submission); the GPU is waited for
+// outside the timed part, so the figure is the submission cost a phone's CPU would pay, not
+// the drawing of this machine's software GPU. Draw calls per frame are reported beside it.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "content/sandbox/SandboxScene.h"
+#include "platform/app/Window.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/NullRenderer.h"
+
+namespace sky {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+SandboxScene gScene;  // the scene of the case running now
+
+/// Round and round near the start at about 40 km/h, for as many frames as the timing takes:
+/// off the throttle above that speed, so the circle never widens off the course.
+SandboxSceneOptions circling() {
+    SandboxSceneOptions o;
+    o.script = [](double t) {
+        SandboxControls c;
+        const float kmh = gScene.body ? glm::length(gScene.body->velocity()) * 3.6f : 0.0f;
+        c.vertical = t < 1.0 || kmh > 40.0f ? 0.0f : 0.7f;
+        c.horizontal = 0.6f;
+        return c;
+    };
+    return o;
+}
+
+bool buildSandbox(Engine& e, benchmark::State& state) {
+    e.addSystem<Input>();
+    const SandboxSceneOptions options = circling();
+    e.scenes().add(kSandboxSceneName, kSandboxBuildIndex,
+                   [options](Engine& en) { return BuildSandboxScene(en, options, &gScene); });
+    if (!e.loadSceneNow(kSandboxSceneName)) {
+        state.SkipWithError("the sandbox did not build");
+        return false;
+    }
+    // Under way before timing: the engine started, the car rolling.
+    for (int i = 0; i < 180; ++i) e.runFrame(kFrame);
+    return true;
+}
+
+void report(benchmark::State& state, const Renderer& r) {
+    // Where the car is, so a figure from a car that left the course shows as such.
+    state.counters["kmh"] = glm::length(gScene.body->velocity()) * 3.6f;
+    state.counters["carY"] = gScene.car->transform().position().y;
+    const RenderStats& s = r.stats();
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["sceneDraws"] = s.sceneDrawCalls;
+    state.counters["shadowDraws"] = s.shadowDrawCalls;
+    state.counters["triangles"] = s.triangles;
+}
+
+Window* sharedWindow(bool gles) {
+    static std::unique_ptr<Window> windows[2];
+    static bool tried[2] = {false, false};
+    const int k = gles ? 1 : 0;
+    if (!tried[k]) {
+        tried[k] = true;
+        windows[1 - k].reset();  // one context at a time
+        tried[1 - k] = false;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        WindowSettings ws;
+        ws.width = 1280;
+        ws.height = 720;
+        ws.gles = gles;
+        ws.hidden = true;
+        ws.vsync = false;
+        std::string error;
+        windows[k] = Window::open(ws, error);
+        if (!windows[k]) Log::error("bench: no GL context: " + error);
+    }
+    return windows[k].get();
+}
+
+void BM_SandboxFrameGl(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    Window* w = sharedWindow(state.range(0) != 0);
+    if (!w) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Engine e;
+    auto& r = e.addSystem<GlRenderer>(w->drawableSize().x, w->drawableSize().y);
+    if (!r.ok()) {
+        state.SkipWithError(r.error().c_str());
+        return;
+    }
+    if (!buildSandbox(e, state)) return;
+    r.finish();
+    for (auto _ : state) {
+        e.runFrame(kFrame);
+        state.PauseTiming();
+        r.finish();
+        state.ResumeTiming();
+    }
+    report(state, r);
+}
+BENCHMARK(BM_SandboxFrameGl)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("gles")
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// The same frame with the null renderer: simulation and gathering without a GPU, so the
+// difference to the case above is the GPU submission.
+void BM_SandboxFrameNull(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    Engine e;
+    auto& r = e.addSystem<NullRenderer>(1280, 720);
+    if (!buildSandbox(e, state)) return;
+    for (auto _ : state) e.runFrame(kFrame);
+    report(state, r);
+}
+BENCHMARK(BM_SandboxFrameNull)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sky
+
+BENCHMARK_MAIN();
