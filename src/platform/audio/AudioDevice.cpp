@@ -413,7 +413,7 @@ void AudioDevice::open(const AudioOptions& options) {
     close();
     impl_->silentVoices = std::clamp(options.voices, 1, 255);
     if (options.noSound) {
-        impl_->goSilent("--nosound was given", true);
+        impl_->goSilent("it was switched off for this run", true);
         return;
     }
     std::string why;
