@@ -48,6 +48,16 @@ bool flag(bool Options::*member, Options& o) {
     return true;
 }
 
+bool fileName(std::optional<std::string>& field, std::string_view option, const std::string& v,
+              std::string& error) {
+    if (v.empty()) {
+        error = "option " + std::string(option) + " needs a file name";
+        return false;
+    }
+    field = v;
+    return true;
+}
+
 bool windowSide(std::optional<int>& side, std::string_view option, const std::string& v,
                 std::string& error) {
     long long n = 0;
@@ -192,6 +202,19 @@ const std::vector<OptionRow>& optionTable() {
              o.audioOut = v;
              return true;
          }},
+        {"--drive", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             return fileName(o.drive, "--drive", v, error);
+         }},
+        {"--telemetry", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             return fileName(o.telemetry, "--telemetry", v, error);
+         }},
+        {"--car", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             return fileName(o.car, "--car", v, error);
+         }},
+        {"--autopilot", false, [](Options& o, auto&, auto&) { return flag(&Options::autopilot, o); }},
         {"--tilt-keys", true, tiltKeys},
         {"--platform", true, platformName},
     };
@@ -242,6 +265,10 @@ std::string usageText() {
            "  --nosound           no sound\n"
            "  --audio-out FILE    record the sound into a WAV file instead of playing it\n"
            "  --screenshot FILE   with --frames N: save frame N as a PNG, then exit\n"
+           "  --drive FILE        drive the car of TestCourse from a scripted input timeline\n"
+           "  --telemetry FILE    write the car's state once per physics step as CSV\n"
+           "  --car FILE          car settings (JSON) over the default ones\n"
+           "  --autopilot         an AI driver follows the course's route\n"
            "  --tilt-keys L,R     keys that tilt a pretend phone (key names, e.g. Q,E)\n"
            "  --platform NAME     act as on NAME (Android: the phone's controls)\n"
            "  --help              show this text\n"

@@ -37,8 +37,15 @@ struct Options {
     /// back key on "Android").
     std::optional<RuntimePlatform> platform;
 
-    // Options for driving a car from the command line come here as the car gains them; each
-    // is one row in the option table of CommandLine.cpp.
+    // Driving the car of the "TestCourse" scene from the command line.
+    /// --drive FILE: a scripted input timeline for the car.
+    std::optional<std::string> drive;
+    /// --telemetry FILE.csv: one row of the car's state per physics step.
+    std::optional<std::string> telemetry;
+    /// --car FILE.json: car settings over the default ones (only the fields present).
+    std::optional<std::string> car;
+    /// --autopilot: an AI driver follows the course's route.
+    bool autopilot = false;
 };
 
 /// Parses argv (without the program name). On a bad command line returns false with a

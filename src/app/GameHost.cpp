@@ -84,7 +84,8 @@ bool GameHost::start(const Options& options, std::string& error) {
     if (options.audioOut) audio.outputFile = *options.audioOut;
     audio_ = &engine.addSystem<AudioSystem>(audio);
 
-    registerAllScenes(engine);
+    registerAllComponentsOnce();
+    registerAllScenes(engine, options);
     return true;
 }
 

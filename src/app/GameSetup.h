@@ -5,10 +5,15 @@ namespace sky {
 
 class Engine;
 class ComponentRegistry;
+struct Options;
 
 /// Registers every component type of the platform and the game.
 void registerAllComponents(ComponentRegistry& registry);
-/// Registers every scene of the build with the engine.
-void registerAllScenes(Engine& engine);
+/// Registers every component type with the registry scene files read from, once per process.
+void registerAllComponentsOnce();
+/// Registers every scene of the build with the engine. The first one registered is where the
+/// game starts when no scene is asked for; the command line's car options reach the scenes
+/// that drive a car.
+void registerAllScenes(Engine& engine, const Options& options);
 
 }  // namespace sky

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--tilt-keys", "Q,Q"}, "different"}, BadCase{{"--tilt-keys", ",E"}, "\"\""},
         BadCase{{"--platform", "Amiga"}, "Amiga"}, BadCase{{"--audio-out"}, "--audio-out"},
         BadCase{{"--nosound", "--audio-out", "a.wav"}, "--nosound"},
-        BadCase{{"--headless", "--audio-out", "a.wav"}, "--headless"}));
+        BadCase{{"--headless", "--audio-out", "a.wav"}, "--headless"},
+        BadCase{{"--drive"}, "--drive"}, BadCase{{"--telemetry", ""}, "--telemetry"},
+        BadCase{{"--car"}, "--car"}));
 
 TEST(CommandLine, GoodOptionsAreRead) {
     Options o;
@@ -168,6 +173,63 @@ TEST(Executable, ExitStatusesAndTexts) {
     std::fclose(f);
     EXPECT_EQ(std::string(riff, 4), "RIFF");
     EXPECT_NE(noFolder.out.find("could not save the screenshot"), std::string::npos);
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The car on the test course, driven from a file by two separate processes: the telemetry
+// must come out byte for byte the same, and a designer's mistakes in the files must be named.
+TEST(Executable, ScriptedDrivesRepeatExactlyAcrossProcesses) {
+    const std::string prefs = "--prefs /tmp/skyway-cli-test-prefs.json";
+    const std::string dir = test::tempDir("exe-drive");
+    const std::string drive = test::sourcePath("assets/drives/launch-and-brake.txt");
+    const std::string common =
+        "--headless --scene TestCourse --seconds 12 --drive " + drive + " " + prefs;
+    ExeRun a = runExe(common + " --telemetry " + dir + "/a.csv");
+    ExeRun b = runExe(common + " --telemetry " + dir + "/b.csv");
+    ASSERT_EQ(a.status, 0) << a.out;
+    ASSERT_EQ(b.status, 0) << b.out;
+    const std::string ta = readWhole(dir + "/a.csv");
+    const std::string tb = readWhole(dir + "/b.csv");
+    ASSERT_FALSE(ta.empty());
+    EXPECT_TRUE(ta == tb) << "telemetry differs between two runs of the same drive";
+
+    // One row per physics step (0.02 s) after the header, and the car really went somewhere:
+    // full throttle for eight seconds takes it well past 100 km/h.
+    std::istringstream rows(ta);
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line.rfind("time,x,y,z,KMh,currentGear,vehicleRPMValue", 0), 0u) << line;
+    int count = 0;
+    double fastest = 0;
+    while (std::getline(rows, line)) {
+        ++count;
+        std::istringstream cells(line);
+        std::string cell;
+        for (int i = 0; i < 5 && std::getline(cells, cell, ','); ++i)
+            if (i == 4) fastest = std::max(fastest, std::stod(cell));
+    }
+    EXPECT_EQ(count, 600);
+    EXPECT_GT(fastest, 100.0);
+
+    // A car file with a misspelt field: reported with the file and where, and ignored.
+    const std::string car = dir + "/car.json";
+    std::ofstream(car) << R"({"_vehicleTorque": {"maxRmp": 9000}})";
+    ExeRun tuned = runExe(common + " --car " + car);
+    EXPECT_EQ(tuned.status, 0) << tuned.out;
+    EXPECT_NE(tuned.out.find(car), std::string::npos) << tuned.out;
+    EXPECT_NE(tuned.out.find("maxRmp"), std::string::npos) << tuned.out;
+
+    // A drive file that is not there stops the run with its name.
+    ExeRun missing = runExe(
+        "--headless --scene TestCourse --frames 5 --drive " + dir + "/nothing.txt " + prefs);
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.out.find("nothing.txt"), std::string::npos) << missing.out;
 }
 
 }  // namespace
