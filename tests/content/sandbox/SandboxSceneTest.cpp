@@ -101,6 +101,25 @@ TEST_F(SandboxSceneTest, HandbrakeLocksTheRearWheels) {
     EXPECT_GT(std::fabs(car_->wheels[SandboxPlainCar::FrontRight]->rpm()), 30.0f);
 }
 
+TEST_F(SandboxSceneTest, GamepadTriggerAndStickDriveAndButtonAHoldsTheHandbrake) {
+    Input& in = *rig_->input;
+    in.inject(GamepadConnectionEvent{0, true, "test pad"});
+    test::runSeconds(engine(), 1.0f);
+    in.injectGamepadAxis(0, GamepadAxis::TriggerRight, 1.0f);
+    in.injectGamepadAxis(0, GamepadAxis::LeftX, -0.8f);
+    test::runSeconds(engine(), 2.0f);
+    EXPECT_GT(car_->forwardSpeed(), 4.0f);
+    EXPECT_LT(headingOf(carT()), -5.0f) << "the stick to the left steers left";
+    EXPECT_NEAR(rig_->scene.driver->controls().horizontal, -0.8f, 0.1f);
+
+    in.inject(GamepadButtonEvent{0, 0, true});
+    test::runFrames(engine(), 2);
+    EXPECT_TRUE(rig_->scene.driver->controls().handbrake);
+    in.inject(GamepadButtonEvent{0, 0, false});
+    test::runFrames(engine(), 2);
+    EXPECT_FALSE(rig_->scene.driver->controls().handbrake);
+}
+
 TEST_F(SandboxSceneTest, CameraFollowsFromBehindAndKeepsTheCarInView) {
     Camera* cam = rig_->scene.camera;
     auto check = [&](const char* when) {
