@@ -6,6 +6,16 @@
 
 namespace sky::test {
 
+DriveSceneOptions onTheStraight(std::function<void(RavoVehicleController&)> tune) {
+    DriveSceneOptions o;
+    o.place = [](const TestCourse& c, Vec3& p, float& heading) {
+        p = c.highSpeedStart;
+        heading = 0.0f;
+    };
+    o.tune = std::move(tune);
+    return o;
+}
+
 CarRig::CarRig(DriveSceneOptions options) {
     engine.addSystem<PhysicsWorld>();
     std::vector<std::string> errors;

@@ -1,6 +1,8 @@
 #pragma once
 // A car on the shared test course, driven frame by frame. Frames last one physics step, so
 // every frame runs exactly one car physics step and the inputs set before it act on it.
+#include <functional>
+
 #include "platform/core/Engine.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -42,5 +44,9 @@ public:
     Vec3 position() const { return car().transform().position(); }
     float forwardSpeed() const { return glm::dot(body().velocity(), car().transform().forward()); }
 };
+
+/// The car at the start of the course's clear high-speed straight, heading along it;
+/// `tune` adjusts its settings before it wakes.
+DriveSceneOptions onTheStraight(std::function<void(RavoVehicleController&)> tune = {});
 
 }  // namespace sky::test

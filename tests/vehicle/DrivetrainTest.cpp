@@ -8,16 +8,6 @@
 namespace sky::test {
 namespace {
 
-DriveSceneOptions onTheStraight(std::function<void(RavoVehicleController&)> tune = {}) {
-    DriveSceneOptions o;
-    o.place = [](const TestCourse& c, Vec3& p, float& heading) {
-        p = c.highSpeedStart;
-        heading = 0.0f;
-    };
-    o.tune = std::move(tune);
-    return o;
-}
-
 TEST(CarDrivetrain, EngineStartsAfterItsDelayThenFirstGearPullsAway) {
     CarRig rig(onTheStraight([](RavoVehicleController& c) { c._vehicleSettings.startOn = false; }));
     RavoVehicleController& car = rig.car();

@@ -8,16 +8,6 @@
 namespace sky::test {
 namespace {
 
-DriveSceneOptions onTheStraight(std::function<void(RavoVehicleController&)> tune = {}) {
-    DriveSceneOptions o;
-    o.place = [](const TestCourse& c, Vec3& p, float& heading) {
-        p = c.highSpeedStart;
-        heading = 0.0f;
-    };
-    o.tune = std::move(tune);
-    return o;
-}
-
 TEST(CarStability, CoastingDragStartsTwoSecondsAfterThePedalIsReleased) {
     // Two cars rolling at 50 km/h with no pedal, one of them without the coasting drag: 2 s
     // after the release the drag (airDrag x mass = 600 N, 0.3 m/s²) sets them apart.
