@@ -1,9 +1,7 @@
 // The GPU renderer on a real context with no display (SDL's offscreen driver through EGL),
 // once on desktop OpenGL 3.3 core and once on OpenGL ES 3.0 as on a phone. The test page is
 // rendered and its features are found in the picture where the camera puts them.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +20,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderTestPage.h"
+#include "support/GraphicsDrivers.h"
 #include "support/TestSupport.h"
 
 namespace sky {
@@ -55,20 +54,6 @@ Rgb meanAround(const Image& img, Vec2 px) {
     return {sum.r / n, sum.g / n, sum.b / n};
 }
 
-/// Mesa's driver keeps a few allocations for the life of the process, and it is unloaded when
-/// SDL closes its video side; the leak checker then cannot name the code that made them, so
-/// its suppressions for the driver cannot match. Pinning the loaded driver keeps it named.
-void pinGraphicsDrivers() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 class GlRendererTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -83,7 +68,7 @@ protected:
         std::string error;
         window_ = Window::open(ws, error);
         ASSERT_TRUE(window_) << error;
-        pinGraphicsDrivers();
+        test::keepGraphicsDriversLoaded();
         engine_ = std::make_unique<Engine>();
         glm::ivec2 size = window_->drawableSize();
         renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);
