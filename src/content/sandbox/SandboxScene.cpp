@@ -51,20 +51,27 @@ std::map<const GameObject*, Color> obstacleColours(const TestCourse& course) {
 bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, SandboxScene* out) {
     if (!engine.system<PhysicsWorld>()) engine.addSystem<PhysicsWorld>();
     SandboxScene s;
-    const bool gameCar = !options.course && !options.plainCar;
+    bool gameCar = !options.course && !options.plainCar;
+    bool courseBuilt = false;
     // The game's car comes with its course and scene controller from the driving scene,
     // which wires and wakes them itself; the sandbox adds what a person sees and hears.
     DriveScene drive;
     if (gameCar) {
         std::vector<std::string> errors;
-        if (!buildDriveScene(engine, {}, &drive, &errors) || !drive.car ||
-            !drive.car->gameObject().getComponent<Rigidbody>()) {
+        const bool ok = buildDriveScene(engine, {}, &drive, &errors);
+        s.course = drive.course;
+        courseBuilt = true;
+        if (!ok || !drive.car || !drive.car->gameObject().getComponent<Rigidbody>()) {
+            // Still a course to drive on: the plain car keeps the sandbox usable while the
+            // reason (a missing or broken car file) is fixed.
             std::string why;
             for (const std::string& e : errors) why += (why.empty() ? "" : "; ") + e;
-            Log::error("sandbox: the car could not be built" + (why.empty() ? "" : ": " + why));
-            return false;
+            Log::error("sandbox: the car could not be built" + (why.empty() ? "" : ": " + why) +
+                       "; the plain car drives instead");
+            gameCar = false;
+            s.start.position = s.course.start + kWorldUp * 0.6f;
+            s.start.headingDegrees = s.course.startHeading;
         }
-        s.course = drive.course;
     }
 
     Engine::BuildScope scope(engine);
@@ -72,7 +79,7 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, Sandb
         if (!options.course(engine, s.start)) return false;
         AddSandboxCourseLook(engine);
     } else {
-        if (!gameCar) buildSharedCourse(engine, s);
+        if (!courseBuilt) buildSharedCourse(engine, s);
         AddSandboxCourseLook(engine, obstacleColours(s.course));
     }
 

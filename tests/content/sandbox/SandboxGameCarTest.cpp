@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxEngineSound.h"
+#include "content/sandbox/SandboxPlainCar.h"
+#include "platform/core/Log.h"
 #include "content/sandbox/SandboxScene.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/EngineSoundLoop.h"
@@ -102,6 +106,32 @@ TEST_F(SandboxGameCarTest, ADriverLeavesACarThePlayerIsNotIn) {
     test::runSeconds(eng(), 1.0f);
     EXPECT_EQ(sc().vehicle->verticalInput, 0.0f);
     EXPECT_LT(std::fabs(forwardSpeed()), 0.5f);
+}
+
+TEST(SandboxWithoutCarFileTest, AnUnreadableCarFileIsReportedAndThePlainCarDrivesInstead) {
+    const std::string empty = test::tempDir("sandbox-no-assets");
+    const char* before = std::getenv("SKYWAY_ASSETS");
+    const std::string saved = before ? before : "";
+    setenv("SKYWAY_ASSETS", empty.c_str(), 1);
+    LogCapture log;
+    auto rig = test::makeGameSandboxRig();
+    if (before) {
+        setenv("SKYWAY_ASSETS", saved.c_str(), 1);
+    } else {
+        unsetenv("SKYWAY_ASSETS");
+    }
+    ASSERT_TRUE(rig);
+    EXPECT_FALSE(rig->scene.vehicle);
+    ASSERT_TRUE(rig->scene.plainCar);
+    bool told = false;
+    for (const LogLine& l : log.lines())
+        told = told || (l.level == LogLevel::Error &&
+                        l.text.find("sandbox: the car could not be built") != std::string::npos &&
+                        l.text.find("ravo.json") != std::string::npos);
+    EXPECT_TRUE(told) << "the reason, naming the car file, is logged";
+    rig->input->injectKey(KeyCode::W, true);
+    test::runSeconds(*rig->engine, 2.0f);
+    EXPECT_GT(rig->scene.plainCar->forwardSpeed(), 3.0f);
 }
 
 }  // namespace
