@@ -1,5 +1,6 @@
 #include "SandboxFixture.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -27,9 +28,16 @@ bool SandboxFixtureCourse::build(Engine& e, SandboxStart& start) const {
     return true;
 }
 
-std::unique_ptr<SandboxRig> makeSandboxRig(SandboxDriver::Script script) {
+namespace {
+
+std::unique_ptr<SandboxRig> fixtureRig(SandboxDriver::Script script, const std::string& wav) {
     auto rig = std::make_unique<SandboxRig>();
     rig->engine = std::make_unique<Engine>();
+    if (!wav.empty()) {
+        AudioOptions audio;
+        audio.outputFile = wav;
+        rig->engine->addSystem<AudioSystem>(audio);
+    }
     rig->input = &rig->engine->addSystem<Input>();
     rig->renderer = &rig->engine->addSystem<NullRenderer>(1280, 720);
     SandboxSceneOptions o;
@@ -41,6 +49,16 @@ std::unique_ptr<SandboxRig> makeSandboxRig(SandboxDriver::Script script) {
     });
     if (!rig->engine->loadSceneNow("sandbox-fixture")) return nullptr;
     return rig;
+}
+
+}  // namespace
+
+std::unique_ptr<SandboxRig> makeSandboxRig(SandboxDriver::Script script) {
+    return fixtureRig(std::move(script), "");
+}
+
+std::unique_ptr<SandboxRig> makeRecordingSandboxRig(const std::string& wavFile) {
+    return fixtureRig({}, wavFile);
 }
 
 std::unique_ptr<SandboxRig> makeGameSandboxRig() {

@@ -3,6 +3,7 @@
 // ramp further down the road, and a headless engine with injected input and the null
 // renderer around it.
 #include <memory>
+#include <string>
 
 #include "content/sandbox/SandboxScene.h"
 #include "platform/physics/PhysicMaterial.h"
@@ -35,6 +36,8 @@ struct SandboxRig {
 /// A headless engine with the sandbox built on the fixture course; `script`, when given,
 /// drives the car instead of the injected devices.
 std::unique_ptr<SandboxRig> makeSandboxRig(SandboxDriver::Script script = {});
+/// The same with an audio system recording its mix to `wavFile`.
+std::unique_ptr<SandboxRig> makeRecordingSandboxRig(const std::string& wavFile);
 /// A headless engine with the sandbox as the game builds it: the game's car on the shared
 /// test course.
 std::unique_ptr<SandboxRig> makeGameSandboxRig();
