@@ -4,6 +4,7 @@
 // from step to step.
 #include "platform/core/Engine.h"
 #include "platform/core/MathUtil.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -15,6 +16,8 @@ struct SandboxPose {
 };
 
 inline SandboxPose SandboxDrawPose(const Rigidbody& body) {
+    // Before the body is in the world (a scene still being built) its object holds the pose.
+    if (!body.bulletBody()) return {body.transform().position(), body.transform().rotation()};
     const PhysicsWorld* world = body.engine().system<PhysicsWorld>();
     const float alpha = world ? world->interpolationAlpha(body.engine().time()) : 1.0f;
     return {body.interpolatedPosition(alpha), body.interpolatedRotation(alpha)};

@@ -22,8 +22,9 @@ bool SandboxFixtureCourse::build(Engine& e, SandboxStart& start) const {
     // Tops at y = 0.
     slab("Road", Vec3(0, -0.5f, 60), Vec3(10, 1, 160), asphalt);
     slab("Grass", Vec3(-15, -0.5f, 60), Vec3(20, 1, 160), grass);
+    slab("GrassRight", Vec3(15, -0.5f, 60), Vec3(20, 1, 160), grass);
     slab("Ramp", Vec3(0, 0.4f, 70), Vec3(6, 0.4f, 8), asphalt, -10.0f);
-    start.position = Vec3(0, 0.8f, 0);
+    start.position = Vec3(-1.0f, 0.8f, 6.0f);  // away from the origin on purpose
     start.headingDegrees = 0;
     return true;
 }

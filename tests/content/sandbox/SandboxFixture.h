@@ -1,5 +1,5 @@
 #pragma once
-// A small course for the sandbox's own tests: an asphalt road with grass on its left, a
+// A small course for the sandbox's own tests: an asphalt road with grass either side, a
 // ramp further down the road, and a headless engine with injected input and the null
 // renderer around it.
 #include <memory>
@@ -21,7 +21,7 @@ struct SandboxFixtureCourse {
     PhysicMaterialRef grass = std::make_shared<PhysicMaterial>("Grass", 0.6f);
     Vec3 roadPoint{0.0f, 0.0f, 12.0f};   ///< on the road's surface ahead of the start
     Vec3 grassPoint{-12.0f, 0.0f, 12.0f};  ///< on the grass's surface
-    /// Builds the course; the car starts at the road's origin facing +Z.
+    /// Builds the course; the car starts on the road a little off the world's origin, facing +Z.
     bool build(Engine& engine, SandboxStart& start) const;
 };
 

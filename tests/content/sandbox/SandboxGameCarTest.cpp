@@ -8,6 +8,7 @@
 #include <string>
 
 #include "content/sandbox/SandboxCarVisual.h"
+#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxEngineSound.h"
 #include "content/sandbox/SandboxPlainCar.h"
 #include "platform/core/Log.h"
@@ -97,6 +98,17 @@ TEST_F(SandboxGameCarTest, KeyboardDrivesTheCarWhichTheCameraFollowsAndTheEngine
     EXPECT_FALSE(sc().vehicle->handBrakeTrue);
 
     EXPECT_LE(test::lastDrawCalls(*rig_), 150);
+}
+
+TEST(SandboxAwayFromTheOriginTest, CameraStartsBehindTheCarWhereverItStarts) {
+    // On the fixture course the car starts away from the world's origin: the camera placed
+    // while the scene is built already frames it.
+    auto rig = test::makeSandboxRig();
+    ASSERT_TRUE(rig);
+    const Vec3 car = rig->scene.car->transform().position();
+    const Vec3 cam = rig->scene.camera->transform().position();
+    EXPECT_NEAR(car.z - cam.z, rig->scene.chase->distance, 0.5f);
+    EXPECT_NEAR(cam.x, car.x, 0.1f);
 }
 
 TEST_F(SandboxGameCarTest, ADriverLeavesACarThePlayerIsNotIn) {

@@ -54,8 +54,9 @@ TEST_F(SandboxSceneTest, CarSettlesOnFourWheelsAndStaysPut) {
     test::runSeconds(engine(), 2.0f);
     for (WheelCollider* w : car_->wheels) EXPECT_TRUE(w->isGrounded());
     const Vec3 p = carT().position();
-    EXPECT_NEAR(p.x, 0.0f, 0.05f);
-    EXPECT_NEAR(p.z, 0.0f, 0.05f);
+    const Vec3 start = rig_->scene.start.position;
+    EXPECT_NEAR(p.x, start.x, 0.05f);
+    EXPECT_NEAR(p.z, start.z, 0.05f);
     EXPECT_GT(p.y, 0.2f) << "sunk into the road";
     EXPECT_LT(p.y, 0.8f) << "still in the air";
     EXPECT_GT(carT().up().y, 0.99f);
@@ -68,7 +69,7 @@ TEST_F(SandboxSceneTest, KeysDriveSteerAndBrakeTheCar) {
     test::runSeconds(engine(), 3.0f);
     const float fast = car_->forwardSpeed();
     EXPECT_GT(fast, 6.0f);
-    EXPECT_GT(carT().position().z, 8.0f);
+    EXPECT_GT(carT().position().z, rig_->scene.start.position.z + 8.0f);
     EXPECT_NEAR(headingOf(carT()), 0.0f, 2.0f) << "a straight push pulls to one side";
 
     hold(KeyCode::D, true);
@@ -190,9 +191,9 @@ TEST_F(SandboxSceneTest, CourseIsDrawnAndItsGroundsDiffer) {
     int grounds = 0;
     for (MeshRenderer* r : engine().findObjectsOfType<MeshRenderer>()) {
         const std::string& n = r->gameObject().name();
-        if (n == "Road" || n == "Grass" || n == "Ramp") ++grounds;
+        if (n == "Road" || n == "Grass" || n == "GrassRight" || n == "Ramp") ++grounds;
     }
-    EXPECT_EQ(grounds, 3);
+    EXPECT_EQ(grounds, 4);
     const Color road = SandboxGroundColor(rig_->course.asphalt);
     const Color grass = SandboxGroundColor(rig_->course.grass);
     EXPECT_GT(glm::length(Vec3(road) - Vec3(grass)), 0.2f);
