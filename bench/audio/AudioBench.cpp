@@ -57,8 +57,12 @@ void updateSources(benchmark::State& state, bool silent) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_AudioFrame_OpenAl(benchmark::State& state) { updateSources(state, false); }
-void BM_AudioFrame_Silent(benchmark::State& state) { updateSources(state, true); }
+void BM_AudioFrame_OpenAl(benchmark::State& state) {
+    updateSources(state, false);
+}
+void BM_AudioFrame_Silent(benchmark::State& state) {
+    updateSources(state, true);
+}
 
 BENCHMARK(BM_AudioFrame_OpenAl)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AudioFrame_Silent)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond);

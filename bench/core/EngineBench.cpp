@@ -35,9 +35,9 @@ void BM_FrameDispatch(benchmark::State& state) {
     // Three hooks (physics step, frame, after frame) for each of the three components.
     const auto calls = static_cast<int64_t>(objects) * 3 * 3;
     state.SetItemsProcessed(state.iterations() * calls);
-    state.counters["per_component_call"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * calls),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_component_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * calls),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -6,11 +6,9 @@
 //                                         exactly STEPS steps after set-up, for counting
 //                                         instructions under callgrind (run with two step
 //                                         counts and divide the difference)
-#include <benchmark/benchmark.h>
-
-#include <btBulletDynamicsCommon.h>
-
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +37,9 @@ Vec3 slot(int i) {
 }
 
 // Rear-wheel torque holding 12 m/s.
-float cruiseTorque(float speed) { return std::clamp((12.0f - speed) * 800.0f, -400.0f, 1500.0f); }
+float cruiseTorque(float speed) {
+    return std::clamp((12.0f - speed) * 800.0f, -400.0f, 1500.0f);
+}
 
 struct OurScene {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
@@ -53,7 +53,8 @@ struct OurScene {
         world = engine->system<PhysicsWorld>();
         TestBodyOptions b;  // 30 sub-steps below and above the threshold
         for (int i = 0; i < count; ++i)
-            bodies.push_back(buildTestBody(*engine, slot(i) + Vec3(0, testBodyRestHeight(b), 0), 0.0f, b));
+            bodies.push_back(
+                buildTestBody(*engine, slot(i) + Vec3(0, testBodyRestHeight(b), 0), 0.0f, b));
         for (int s = 0; s < 50; ++s) step();
     }
     /// Mean speed and height of the bodies, to see both sides really drive.
@@ -107,10 +108,12 @@ struct BulletScene {
         for (int i = 0; i < count; ++i) {
             // Bullet's chassis frame sits at the centre of mass.
             const btVector3 com(b.centerOfMass.x, b.centerOfMass.y, b.centerOfMass.z);
-            auto box = std::make_unique<btBoxShape>(btVector3(b.chassisSize.x, b.chassisSize.y, b.chassisSize.z) * 0.5f);
+            auto box = std::make_unique<btBoxShape>(
+                btVector3(b.chassisSize.x, b.chassisSize.y, b.chassisSize.z) * 0.5f);
             auto shape = std::make_unique<btCompoundShape>();
             btTransform local = btTransform::getIdentity();
-            local.setOrigin(btVector3(b.chassisCenter.x, b.chassisCenter.y, b.chassisCenter.z) - com);
+            local.setOrigin(btVector3(b.chassisCenter.x, b.chassisCenter.y, b.chassisCenter.z) -
+                            com);
             shape->addChildShape(local, box.get());
             btVector3 inertia;
             shape->calculateLocalInertia(b.mass, inertia);
@@ -128,8 +131,8 @@ struct BulletScene {
                 const float x = (w % 2 == 0 ? -0.5f : 0.5f) * b.track;
                 const float z = (w < 2 ? 0.5f : -0.5f) * b.wheelBase;
                 const btVector3 mount = btVector3(x, b.mountHeight, z) - com;
-                v->addWheel(mount, btVector3(0, -1, 0), btVector3(-1, 0, 0), b.travel, b.wheelRadius,
-                            tuning, w < 2);
+                v->addWheel(mount, btVector3(0, -1, 0), btVector3(-1, 0, 0), b.travel,
+                            b.wheelRadius, tuning, w < 2);
             }
             bw.addAction(v.get());
             boxes.push_back(std::move(box));
@@ -172,8 +175,12 @@ void stepBench(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(state.range(0));
 }
 
-void BM_OurWheels(benchmark::State& state) { stepBench<OurScene>(state); }
-void BM_BulletRaycastVehicle(benchmark::State& state) { stepBench<BulletScene>(state); }
+void BM_OurWheels(benchmark::State& state) {
+    stepBench<OurScene>(state);
+}
+void BM_BulletRaycastVehicle(benchmark::State& state) {
+    stepBench<BulletScene>(state);
+}
 
 BENCHMARK(BM_OurWheels)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletRaycastVehicle)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
@@ -183,8 +190,8 @@ int plain(int bodies, int steps) {
     Scene scene(bodies);
     for (int s = 0; s < steps; ++s) scene.step();
     const auto [speed, height] = scene.state();
-    std::printf("%d steps with %d bodies: mean speed %.2f m/s, mean height %.3f m\n", steps,
-                bodies, speed, height);
+    std::printf("%d steps with %d bodies: mean speed %.2f m/s, mean height %.3f m\n", steps, bodies,
+                speed, height);
     return 0;
 }
 

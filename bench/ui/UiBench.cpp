@@ -34,8 +34,10 @@ struct Screen {
         for (int i = 0; i < 100; ++i) {
             GameObject& b = engine.createObject("Button" + std::to_string(i), &c.transform());
             auto& rt = b.addComponent<RectTransform>();
-            const float x = static_cast<float>(i % 10) / 10.0f, y = static_cast<float>(i / 10) / 10.0f;
-            rt.setLayout(Vec2(x, y), Vec2(x + 0.095f, y + 0.09f), Vec2(0.5f), Vec2(0.0f), Vec2(0.0f));
+            const float x = static_cast<float>(i % 10) / 10.0f,
+                        y = static_cast<float>(i / 10) / 10.0f;
+            rt.setLayout(Vec2(x, y), Vec2(x + 0.095f, y + 0.09f), Vec2(0.5f), Vec2(0.0f),
+                         Vec2(0.0f));
             auto& img = b.addComponent<UiImage>();
             img.sprite = panel;
             img.type = UiImage::Type::Sliced;
@@ -48,8 +50,9 @@ struct Screen {
             t.alignment = TextAnchor::MiddleCenter;
             labels.push_back(&t);
             GameObject& ic = engine.createObject("Icon", &b.transform());
-            ic.addComponent<RectTransform>().setLayout(Vec2(0.0f, 0.5f), Vec2(0.0f, 0.5f), Vec2(0.0f, 0.5f),
-                                                       Vec2(6.0f, 0.0f), Vec2(36.0f));
+            ic.addComponent<RectTransform>().setLayout(Vec2(0.0f, 0.5f), Vec2(0.0f, 0.5f),
+                                                       Vec2(0.0f, 0.5f), Vec2(6.0f, 0.0f),
+                                                       Vec2(36.0f));
             auto& iconImage = ic.addComponent<UiImage>();
             iconImage.sprite = icon;
             ic.addComponent<Outline>();
@@ -77,7 +80,8 @@ void BM_UiScreen300_TenLabelsChange(benchmark::State& state) {
     Screen s;
     int n = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 10; ++i) s.labels[static_cast<std::size_t>(i)]->setText(std::to_string(n++));
+        for (int i = 0; i < 10; ++i)
+            s.labels[static_cast<std::size_t>(i)]->setText(std::to_string(n++));
         benchmark::DoNotOptimize(s.ui.buildBatches().size());
     }
     Report(state, s);

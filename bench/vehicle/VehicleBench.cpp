@@ -90,7 +90,8 @@ void BM_WheelsOnlyStep(benchmark::State& state) {
     int steps = 0;
     for (auto _ : state) {
         for (const WheeledBody& b : made)
-            for (WheelCollider* w : b.wheels) w->setMotorTorque(b.body->velocity().z < 16.0f ? 600.0f : 0.0f);
+            for (WheelCollider* w : b.wheels)
+                w->setMotorTorque(b.body->velocity().z < 16.0f ? 600.0f : 0.0f);
         engine.runFrame(kStep);
         ++steps;
         if (steps % 1500 == 0) {

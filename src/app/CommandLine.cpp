@@ -214,7 +214,8 @@ const std::vector<OptionRow>& optionTable() {
          [](Options& o, const std::string& v, std::string& error) {
              return fileName(o.car, "--car", v, error);
          }},
-        {"--autopilot", false, [](Options& o, auto&, auto&) { return flag(&Options::autopilot, o); }},
+        {"--autopilot", false,
+         [](Options& o, auto&, auto&) { return flag(&Options::autopilot, o); }},
         {"--tilt-keys", true, tiltKeys},
         {"--platform", true, platformName},
     };

@@ -20,8 +20,8 @@ struct CarBlueprint {
     Vec3 bodySize{1.8f, 0.7f, 4.2f};
     Vec3 bodyCenter{0.0f, 0.6f, 0.0f};
     float wheelRadius = 0.35f;
-    float track = 1.6f;       ///< between the left and right wheel mounts
-    float wheelBase = 2.6f;   ///< between the front and rear wheel mounts
+    float track = 1.6f;      ///< between the left and right wheel mounts
+    float wheelBase = 2.6f;  ///< between the front and rear wheel mounts
     float mountHeight = 0.45f;
     /// Level with the wheel mounts and a little below the body's middle, so the car sits
     /// steady on its wheels.

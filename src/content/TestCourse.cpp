@@ -27,8 +27,8 @@ constexpr Color kIceColour{0.75f, 0.90f, 1.00f, 1.0f};
 constexpr Color kGravelColour{0.55f, 0.45f, 0.35f, 1.0f};
 constexpr Color kTerrainColour{0.35f, 0.55f, 0.25f, 1.0f};
 
-GameObject& addBox(Engine& engine, TestCourse& course, const std::string& name,
-                   const Vec3& center, const Vec3& size, const Vec3& euler, const Color& colour,
+GameObject& addBox(Engine& engine, TestCourse& course, const std::string& name, const Vec3& center,
+                   const Vec3& size, const Vec3& euler, const Color& colour,
                    const PhysicMaterialRef& material, const std::string& tag = "Untagged") {
     GameObject& o = engine.createObject(name);
     o.setTag(tag);
@@ -44,8 +44,8 @@ GameObject& addBox(Engine& engine, TestCourse& course, const std::string& name,
 // An inclined box whose top face rises along +Z from `lowEdge` (the middle of its lower
 // edge, on the ground) at `grade` (rise over run) for `length` metres along the incline.
 GameObject& addIncline(Engine& engine, TestCourse& course, const std::string& name,
-                       const Vec3& lowEdge, float grade, float length, float width,
-                       float thickness, const Color& colour, Vec3* topMiddle, Vec3* uphill) {
+                       const Vec3& lowEdge, float grade, float length, float width, float thickness,
+                       const Color& colour, Vec3* topMiddle, Vec3* uphill) {
     const float angle = std::atan(grade);
     const Vec3 along(0.0f, std::sin(angle), std::cos(angle));
     const Vec3 normal(0.0f, std::cos(angle), -std::sin(angle));
@@ -90,8 +90,8 @@ void addGround(Engine& engine, TestCourse& course, const TestCourseOptions& opti
     mesh.setSharedMaterial(course.asphalt);
     course.ground = &o;
     course.groundTriangles = 2 * n * n;
-    course.pieces.push_back({"Ground", CoursePiece::Kind::Box, center, size, Vec3(0.0f),
-                             kGroundColour, &o});
+    course.pieces.push_back(
+        {"Ground", CoursePiece::Kind::Box, center, size, Vec3(0.0f), kGroundColour, &o});
 }
 
 void addTerrain(Engine& engine, TestCourse& course) {
@@ -131,8 +131,8 @@ void addTerrain(Engine& engine, TestCourse& course) {
     course.terrain = &o;
     course.terrainCenter = corner + Vec3(size.x * 0.5f, 0.0f, size.z * 0.5f);
     course.terrainCenter.y = o.getComponent<Terrain>()->sampleHeight(course.terrainCenter);
-    course.pieces.push_back({"Terrain", CoursePiece::Kind::Terrain, corner, size, Vec3(0.0f),
-                             kTerrainColour, &o});
+    course.pieces.push_back(
+        {"Terrain", CoursePiece::Kind::Terrain, corner, size, Vec3(0.0f), kTerrainColour, &o});
 }
 
 }  // namespace
@@ -147,9 +147,9 @@ TestCourse buildTestCourse(Engine& engine, const TestCourseOptions& options) {
     addGround(engine, course, options);
     course.groundTop = 0.0f;
 
-    course.slope = &addIncline(engine, course, "Slope", Vec3(-80.0f, 0.0f, 40.0f),
-                               course.slopeGrade, 60.0f, 20.0f, 2.0f, kSlopeColour,
-                               &course.slopeSpot, &course.slopeUphill);
+    course.slope =
+        &addIncline(engine, course, "Slope", Vec3(-80.0f, 0.0f, 40.0f), course.slopeGrade, 60.0f,
+                    20.0f, 2.0f, kSlopeColour, &course.slopeSpot, &course.slopeUphill);
 
     // A 3.5 degree kicker 8 m long: at 80 km/h a body leaves its lip about half a metre up
     // and lands some 10 m on.
@@ -161,18 +161,18 @@ TestCourse buildTestCourse(Engine& engine, const TestCourseOptions& options) {
     course.rampApproach = Vec3(40.0f, 0.0f, 40.0f);
 
     course.wallLaneStart = Vec3(120.0f, 0.0f, 0.0f);
-    course.wall = &addBox(engine, course, "Wall", Vec3(120.0f, 2.0f, 300.0f + course.wallThickness * 0.5f),
-                          Vec3(20.0f, 4.0f, course.wallThickness), Vec3(0.0f), kWallColour,
-                          course.asphalt);
+    course.wall =
+        &addBox(engine, course, "Wall", Vec3(120.0f, 2.0f, 300.0f + course.wallThickness * 0.5f),
+                Vec3(20.0f, 4.0f, course.wallThickness), Vec3(0.0f), kWallColour, course.asphalt);
     course.wallCenter = Vec3(120.0f, 2.0f, 300.0f);
 
     // Patches stand 1 cm proud of the ground so a wheel on them touches them, not the ground.
     course.icePatch = &addBox(engine, course, "IcePatch", Vec3(-30.0f, -0.04f, 40.0f),
                               Vec3(20.0f, 0.1f, 40.0f), Vec3(0.0f), kIceColour, course.ice);
     course.iceCenter = Vec3(-30.0f, 0.01f, 40.0f);
-    course.gravelPatch = &addBox(engine, course, "GravelPatch", Vec3(27.5f, -0.04f, 40.0f),
-                                 Vec3(15.0f, 0.1f, 40.0f), Vec3(0.0f), kGravelColour,
-                                 course.gravel, "Gravel");
+    course.gravelPatch =
+        &addBox(engine, course, "GravelPatch", Vec3(27.5f, -0.04f, 40.0f), Vec3(15.0f, 0.1f, 40.0f),
+                Vec3(0.0f), kGravelColour, course.gravel, "Gravel");
     course.gravelCenter = Vec3(27.5f, 0.01f, 40.0f);
 
     addTerrain(engine, course);
@@ -184,7 +184,7 @@ TestCourse buildTestCourse(Engine& engine, const TestCourseOptions& options) {
 
     course.start = Vec3(0.0f, 0.0f, 0.0f);
     course.startHeading = 0.0f;
-    course.route = {{0.0f, 0.0f, 10.0f},  {0.0f, 0.0f, 160.0f}, {15.0f, 0.0f, 200.0f},
+    course.route = {{0.0f, 0.0f, 10.0f},   {0.0f, 0.0f, 160.0f},  {15.0f, 0.0f, 200.0f},
                     {60.0f, 0.0f, 210.0f}, {85.0f, 0.0f, 180.0f}, {85.0f, 0.0f, 30.0f},
                     {60.0f, 0.0f, -20.0f}, {15.0f, 0.0f, -20.0f}};
     return course;
@@ -195,7 +195,7 @@ float testBodyRestHeight(const TestBodyOptions& o) {
 }
 
 WheeledBody buildTestBody(Engine& engine, const Vec3& position, float headingDegrees,
-                       const TestBodyOptions& o) {
+                          const TestBodyOptions& o) {
     if (!engine.system<PhysicsWorld>()) engine.addSystem<PhysicsWorld>();
     WheeledBody made;
     Engine::BuildScope scope(engine);

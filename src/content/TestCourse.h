@@ -39,9 +39,9 @@ struct CoursePiece {
 };
 
 struct TestCourse {
-    Vec3 start{0.0f};          ///< where a car starts, on the flat ground
-    float startHeading = 0.0f; ///< degrees about up, 0 = +Z
-    std::vector<Vec3> route;   ///< a loop of waypoints on flat ground, clear of every obstacle
+    Vec3 start{0.0f};           ///< where a car starts, on the flat ground
+    float startHeading = 0.0f;  ///< degrees about up, 0 = +Z
+    std::vector<Vec3> route;    ///< a loop of waypoints on flat ground, clear of every obstacle
     std::vector<CoursePiece> pieces;
 
     PhysicMaterialRef asphalt;  ///< the ground's and the obstacles' material
@@ -56,23 +56,23 @@ struct TestCourse {
     GameObject* gravelPatch = nullptr;
     GameObject* terrain = nullptr;
 
-    float groundTop = 0.0f;       ///< height of the flat ground's surface
-    float slopeGrade = 0.2f;      ///< rise over run of the slope
-    Vec3 slopeSpot{0.0f};         ///< a point on the slope's surface halfway up
-    Vec3 slopeUphill{0.0f};       ///< unit direction up the slope, in the ground plane
-    Vec3 rampApproach{0.0f};      ///< a start 60 m before the ramp, facing it (+Z)
-    Vec3 rampLip{0.0f};           ///< middle of the ramp's top edge
-    Vec3 wallLaneStart{0.0f};     ///< start of the lane that ends in the wall (+Z)
-    Vec3 wallCenter{0.0f};        ///< middle of the wall's near face
+    float groundTop = 0.0f;    ///< height of the flat ground's surface
+    float slopeGrade = 0.2f;   ///< rise over run of the slope
+    Vec3 slopeSpot{0.0f};      ///< a point on the slope's surface halfway up
+    Vec3 slopeUphill{0.0f};    ///< unit direction up the slope, in the ground plane
+    Vec3 rampApproach{0.0f};   ///< a start 60 m before the ramp, facing it (+Z)
+    Vec3 rampLip{0.0f};        ///< middle of the ramp's top edge
+    Vec3 wallLaneStart{0.0f};  ///< start of the lane that ends in the wall (+Z)
+    Vec3 wallCenter{0.0f};     ///< middle of the wall's near face
     float wallThickness = 0.2f;
-    Vec3 iceCenter{0.0f};         ///< surface point in the middle of the ice patch
-    Vec3 gravelCenter{0.0f};      ///< surface point in the middle of the gravel patch
-    Vec3 terrainCenter{0.0f};     ///< ground point in the middle of the terrain patch
-    Vec3 skidPadCenter{0.0f};     ///< centre of a clear circle of flat ground
+    Vec3 iceCenter{0.0f};      ///< surface point in the middle of the ice patch
+    Vec3 gravelCenter{0.0f};   ///< surface point in the middle of the gravel patch
+    Vec3 terrainCenter{0.0f};  ///< ground point in the middle of the terrain patch
+    Vec3 skidPadCenter{0.0f};  ///< centre of a clear circle of flat ground
     float skidPadRadius = 0.0f;
-    Vec3 highSpeedStart{0.0f};    ///< start of the long clear straight (+Z)
-    float highSpeedLength = 0.0f; ///< m of clear ground ahead of it
-    int groundTriangles = 0;      ///< triangles of the mesh ground (0 for the box)
+    Vec3 highSpeedStart{0.0f};     ///< start of the long clear straight (+Z)
+    float highSpeedLength = 0.0f;  ///< m of clear ground ahead of it
+    int groundTriangles = 0;       ///< triangles of the mesh ground (0 for the box)
 };
 
 /// Builds the course into the engine's scene (adding a PhysicsWorld if the engine has none).
@@ -96,8 +96,8 @@ struct TestBodyOptions {
     Vec3 chassisSize{1.8f, 0.7f, 4.2f};
     Vec3 chassisCenter{0.0f, 0.6f, 0.0f};
     Vec3 centerOfMass{0.0f, 0.45f, 0.0f};
-    float track = 1.6f;       ///< between left and right wheel mounts
-    float wheelBase = 2.6f;   ///< between front and rear wheel mounts
+    float track = 1.6f;      ///< between left and right wheel mounts
+    float wheelBase = 2.6f;  ///< between front and rear wheel mounts
     float mountHeight = 0.45f;
     bool continuousCollisionDetection = true;
 };
@@ -114,7 +114,7 @@ struct WheeledBody {
 /// default friction curves. `position` is the body's origin (the chassis bottom sits
 /// chassisCenter.y - chassisSize.y / 2 above it).
 WheeledBody buildTestBody(Engine& engine, const Vec3& position, float headingDegrees = 0.0f,
-                       const TestBodyOptions& options = {});
+                          const TestBodyOptions& options = {});
 
 /// Height of the body's origin above flat ground when it rests with the suspension at its
 /// target position.

@@ -69,8 +69,9 @@ bool buildDriveScene(Engine& engine, const DriveSceneOptions& options, DriveScen
         Engine::BuildScope scope(engine);
         GameObject& control = engine.createObject("ControlGravi");
         auto& controller = control.addComponent<RavoSceneController>();
-        controller._StartingMode = options.autopilot ? RavoSceneController::StartMode::AIInControl
-                                                     : RavoSceneController::StartMode::StartInTheVehicle;
+        controller._StartingMode = options.autopilot
+                                       ? RavoSceneController::StartMode::AIInControl
+                                       : RavoSceneController::StartMode::StartInTheVehicle;
         // The car is found by distance from the player, and there is no one on foot here.
         controller.disableVehicleByDistance = false;
         made.controller = &controller;
@@ -80,7 +81,8 @@ bool buildDriveScene(Engine& engine, const DriveSceneOptions& options, DriveScen
         for (int i = 0; i < count && problems.empty(); ++i) {
             CarSpawn spawn;
             spawn.position = start;
-            spawn.position += AngleAxis(heading, kWorldUp) * Vec3(4.0f * static_cast<float>(i), 0, 0);
+            spawn.position +=
+                AngleAxis(heading, kWorldUp) * Vec3(4.0f * static_cast<float>(i), 0, 0);
             spawn.headingDegrees = heading;
             spawn.overridesFile = options.carFile;
             if (i > 0) spawn.name = "Ravo" + std::to_string(i + 1);

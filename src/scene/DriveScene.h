@@ -45,7 +45,7 @@ struct DriveScene {
     RavoSceneController* controller = nullptr;
     RavoVehicleController* car = nullptr;
     std::vector<RavoVehicleController*> cars;  ///< the first car, then the extra ones
-    GameObject* routeTarget = nullptr;          ///< the autopilot's moving target
+    GameObject* routeTarget = nullptr;         ///< the autopilot's moving target
     DriveScriptPlayer* script = nullptr;
     TelemetryRecorder* telemetry = nullptr;
 };

@@ -12,12 +12,12 @@ class RavoVehicleController;
 
 class RavoAIFollowTargetExample : public Component {
 public:
-    Ref<Transform> _target;          ///< the point to follow
-    float vehicleSpeedKMh = 38.0f;   ///< km/h, speed wished while following
+    Ref<Transform> _target;                        ///< the point to follow
+    float vehicleSpeedKMh = 38.0f;                 ///< km/h, speed wished while following
     Ref<RavoVehicleController> _AILogicComponent;  ///< the car on the same object
-    float logicAiVerticalInput = 0;  ///< throttle being built, -1 … 1
-    float vehicleCurrentSpeed = 0;   ///< km/h, last read
-    float speedToFollow = 0;         ///< km/h, current wished speed
+    float logicAiVerticalInput = 0;                ///< throttle being built, -1 … 1
+    float vehicleCurrentSpeed = 0;                 ///< km/h, last read
+    float speedToFollow = 0;                       ///< km/h, current wished speed
 
     template <class V>
     void fields(V& v) {

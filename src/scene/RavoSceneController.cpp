@@ -138,8 +138,8 @@ void RavoSceneController::onUpdate() {
         lastCountOfList = 1;
     }
     vehicleCode.reset(vehicleAt(currentVehicle));
-    const bool inside = vehicleCode && vehicleCode->_vehicleState ==
-                                           RavoVehicleController::ControlState::isPlayer;
+    const bool inside =
+        vehicleCode && vehicleCode->_vehicleState == RavoVehicleController::ControlState::isPlayer;
     EnableOrDisableButtons(inside);
     farVehiclePass(inside);
 }
@@ -150,9 +150,12 @@ void RavoSceneController::farVehiclePass(bool inside) {
     if (timerOptimizationLoop <= 0.2f) return;
     timerOptimizationLoop = 0.0f;
     Vec3 reference;
-    if (inside && vehicleCode) reference = vehicleCode->transform().position();
-    else if (player) reference = player->transform().position();
-    else return;
+    if (inside && vehicleCode)
+        reference = vehicleCode->transform().position();
+    else if (player)
+        reference = player->transform().position();
+    else
+        return;
     for (const auto& entry : vehicles)
         if (GameObject* o = entry.get())
             o->setActive(glm::distance(o->transform().position(), reference) < distanceDisable);

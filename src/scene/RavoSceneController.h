@@ -32,19 +32,19 @@ public:
     ControlType selectControls = ControlType::windows;
     StartMode _StartingMode = StartMode::StartInTheVehicle;
     std::string startingVehicleName = "VehicleName";
-    Ref<GameObject> player;              ///< the on-foot player; optional
+    Ref<GameObject> player;                ///< the on-foot player; optional
     bool disableVehicleByDistance = true;  ///< switch off vehicles far from the player
     float distanceDisable = 500.0f;        ///< m
 
     // ---- run-time state ---------------------------------------------------------------
-    std::vector<Ref<GameObject>> vehicles;  ///< every enabled vehicle, in registration order
-    int currentVehicle = 0;                 ///< index in vehicles of the active vehicle
+    std::vector<Ref<GameObject>> vehicles;   ///< every enabled vehicle, in registration order
+    int currentVehicle = 0;                  ///< index in vehicles of the active vehicle
     Ref<RavoVehicleController> vehicleCode;  ///< vehicle at currentVehicle, each frame
     int lastCountOfList = 0;
     bool error = false;
-    bool stuck = false;           ///< the stuck offer is up
-    float lastRestart = 0.0f;     ///< s of game time when the controller was created
-    float oneSecondCheck = 0.0f;  ///< s of game time, earliest next stuck update
+    bool stuck = false;                  ///< the stuck offer is up
+    float lastRestart = 0.0f;            ///< s of game time when the controller was created
+    float oneSecondCheck = 0.0f;         ///< s of game time, earliest next stuck update
     float timerOptimizationLoop = 0.0f;  ///< s since the last far-vehicle pass
 
     template <class V>

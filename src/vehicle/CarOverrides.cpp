@@ -20,8 +20,7 @@ void readInto(RavoVehicleController& car, const Json& json, const std::string& n
 
 }  // namespace
 
-CarFileReport applyCarJson(RavoVehicleController& car, const Json& json,
-                           const std::string& name) {
+CarFileReport applyCarJson(RavoVehicleController& car, const Json& json, const std::string& name) {
     CarFileReport report;
     // First on a scratch car: only a file that reads cleanly touches the real one.
     {
@@ -50,8 +49,10 @@ CarFileReport applyCarFile(RavoVehicleController& car, const std::string& path) 
         std::ostringstream text;
         text << in.rdbuf();
         Json json = Json::parse(text.str(), nullptr, false);
-        if (json.is_discarded()) report.errors.push_back(path + ": not valid JSON");
-        else report = applyCarJson(car, json, path);
+        if (json.is_discarded())
+            report.errors.push_back(path + ": not valid JSON");
+        else
+            report = applyCarJson(car, json, path);
     }
     for (const auto& w : report.warnings) Log::warning(w);
     for (const auto& e : report.errors) Log::error(e);

@@ -68,8 +68,7 @@ std::optional<DriveScript> DriveScript::parse(std::string_view text, const std::
             if (v[i] < -1 || v[i] > 1)
                 return fail(std::string(names[i]) + " " + fields[static_cast<std::size_t>(i)] +
                             " is outside -1 … 1");
-        if (v[3] != 0 && v[3] != 1)
-            return fail("handbrake " + fields[3] + " is neither 0 nor 1");
+        if (v[3] != 0 && v[3] != 1) return fail("handbrake " + fields[3] + " is neither 0 nor 1");
         row.time = v[0];
         row.verticalInput = static_cast<float>(v[1]);
         row.horizontalInput = static_cast<float>(v[2]);
@@ -77,11 +76,16 @@ std::optional<DriveScript> DriveScript::parse(std::string_view text, const std::
         for (std::size_t i = 4; i < fields.size(); ++i) {
             const std::string& k = fields[i];
             if (k[0] == '#') break;  // a comment after the keys
-            if (k == "up") row.gearUp = true;
-            else if (k == "down") row.gearDown = true;
-            else if (k == "mode") row.toggleMode = true;
-            else if (k == "engine") row.engineKey = true;
-            else return fail("unknown key \"" + k + "\" (keys are up, down, mode, engine)");
+            if (k == "up")
+                row.gearUp = true;
+            else if (k == "down")
+                row.gearDown = true;
+            else if (k == "mode")
+                row.toggleMode = true;
+            else if (k == "engine")
+                row.engineKey = true;
+            else
+                return fail("unknown key \"" + k + "\" (keys are up, down, mode, engine)");
         }
         script.rows_.push_back(row);
     }

@@ -21,7 +21,7 @@
 namespace sky {
 
 struct DriveRow {
-    double time = 0;         ///< s of game time
+    double time = 0;  ///< s of game time
     float verticalInput = 0;
     float horizontalInput = 0;
     bool handbrake = false;  ///< held

@@ -8,9 +8,13 @@
 
 namespace sky {
 
-void DriveScriptPlayer::onStart() { startTime_ = engine().time().time; }
+void DriveScriptPlayer::onStart() {
+    startTime_ = engine().time().time;
+}
 
-double DriveScriptPlayer::elapsed() const { return engine().time().time - startTime_; }
+double DriveScriptPlayer::elapsed() const {
+    return engine().time().time - startTime_;
+}
 
 bool DriveScriptPlayer::finished() const {
     return !script_ || elapsed() >= script_->endTime();

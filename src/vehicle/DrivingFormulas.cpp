@@ -45,8 +45,8 @@ float gearCurveFactor(const TorqueAdjustmentClass& t, int index, float kmh) {
 
 // ---- steering and differential ------------------------------------------------------------
 
-float steerAngleOptimized(float input, const Vec3& velocity, const Vec3& forward,
-                          const Vec3& right, const VolantSettingsClass& st) {
+float steerAngleOptimized(float input, const Vec3& velocity, const Vec3& forward, const Vec3& right,
+                          const VolantSettingsClass& st) {
     const float vF = glm::dot(velocity, forward);
     const float l = InverseLerp(0.1f, 3.0f, vF);
     const float beta = Sign(glm::dot(velocity, right)) * AngleBetween(velocity, forward);
@@ -58,8 +58,10 @@ float steerAngleOptimized(float input, const Vec3& velocity, const Vec3& forward
     float angle = st.maxAngle * input;
     if (st.steeringLimit > 0.1f) {
         float r;
-        if (vF > 0.1f) r = Clamp(3.0f / (vF * l * st.steeringLimit), 0.0f, 1.0f);
-        else r = vF >= 0.0f ? 1.0f : 0.0f;  // rolling backwards: only the slide angle
+        if (vF > 0.1f)
+            r = Clamp(3.0f / (vF * l * st.steeringLimit), 0.0f, 1.0f);
+        else
+            r = vF >= 0.0f ? 1.0f : 0.0f;  // rolling backwards: only the slide angle
         const float lim =
             std::min(st.maxAngle, std::max(std::asin(r) * 57.29578f, std::fabs(beta)));
         angle = Clamp(angle, -lim, lim);
@@ -97,8 +99,8 @@ TireSlipResult tireSlips(const TireSlipInputs& in) {
     const Vec2 nrm = len > 1e-5f ? sl / len : Vec2(0.0f);
 
     const float g = std::fabs(in.gravityY);
-    const float load = g > 0.0f ? Clamp(in.hitForce / g, 0.0f, std::max(in.sprungMass, 0.0f))
-                                : 0.0f;
+    const float load =
+        g > 0.0f ? Clamp(in.hitForce / g, 0.0f, std::max(in.sprungMass, 0.0f)) : 0.0f;
     const float e = std::fabs(b * nrm.x) * in.localSurfaceForce;
     const float step = in.step > 0.0f ? in.step : 0.02f;
     const float fs = Clamp(in.vs * (load * -0.5f) / step + in.fs * in.localSurfaceForce, -e, e);

@@ -37,8 +37,8 @@ float gearCurveFactor(const TorqueAdjustmentClass& torque, int index, float kmh)
 
 /// Steer angle in degrees for a steering position in -1 … 1, limited by speed and with the
 /// counter-steer assist, from the body velocity and the car's forward and right axes.
-float steerAngleOptimized(float input, const Vec3& velocity, const Vec3& forward,
-                          const Vec3& right, const VolantSettingsClass& steering);
+float steerAngleOptimized(float input, const Vec3& velocity, const Vec3& forward, const Vec3& right,
+                          const VolantSettingsClass& steering);
 
 /// Torque factors of the right and left driven wheels: the outer wheels of a turn get more.
 struct DifferentialFactors {
@@ -51,16 +51,16 @@ DifferentialFactors differentialFactors(float steerDemand, float steerAngleDegre
 // ---- tyre-slip forces ---------------------------------------------------------------------
 
 struct TireSlipInputs {
-    float vs = 0;   ///< m/s, sideways contact-plane speed (rounded)
-    float vf = 0;   ///< m/s, forward contact-plane speed (rounded)
-    float fs = 0;   ///< N, sideways slope-holding force
+    float vs = 0;  ///< m/s, sideways contact-plane speed (rounded)
+    float vf = 0;  ///< m/s, forward contact-plane speed (rounded)
+    float fs = 0;  ///< N, sideways slope-holding force
     float kmh = 0;
     float maxVelocityKMh = 200;
     float bodySpeed = 0;  ///< m/s, |body velocity|
     float mass = 2000;    ///< kg
     float hitSidewaysSlip = 0;
     float verticalInput = 0;
-    float steerDemand = 0;  ///< volantDir_horizontalInput
+    float steerDemand = 0;          ///< volantDir_horizontalInput
     float springStiffness = 45000;  ///< N/m
     float localSurfaceForce = 1;
     float brakeTorque = 0;  ///< N·m on the wheel

@@ -41,18 +41,18 @@ struct TorqueAdjustmentClass {
 
     TorqueAdjustmentClass();
 
-    int maxVelocityKMh = 200;          ///< km/h, top speed
-    int numberOfGears = 7;             ///< forward gears
-    float gearShiftTime = 0.4f;        ///< s, one shift
-    float speedOfGear = 1.3f;          ///< stretch of every gear's speed band
-    float decreaseTorqueByGear = 0.05f;  ///< torque share lost per gear step
-    float rpmAffectsTheTorque = 4.0f;  ///< launch bonus from revving in neutral
+    int maxVelocityKMh = 200;                ///< km/h, top speed
+    int numberOfGears = 7;                   ///< forward gears
+    float gearShiftTime = 0.4f;              ///< s, one shift
+    float speedOfGear = 1.3f;                ///< stretch of every gear's speed band
+    float decreaseTorqueByGear = 0.05f;      ///< torque share lost per gear step
+    float rpmAffectsTheTorque = 4.0f;        ///< launch bonus from revving in neutral
     std::vector<AnimationCurve> gearsArray;  ///< torque factor over km/h / speedOfGear
     std::vector<int> minVelocityGears;       ///< km/h, lowest speed of each band
     std::vector<int> idealVelocityGears;     ///< km/h, shift reference of each gear
     std::vector<int> maxVelocityGears;       ///< km/h, highest speed of each band
-    float engineTorque = 1.0f;        ///< N·m per kg of car
-    float speedEngineTorque = 0.75f;  ///< 1/s, how fast delivered torque follows demand
+    float engineTorque = 1.0f;               ///< N·m per kg of car
+    float speedEngineTorque = 0.75f;         ///< 1/s, how fast delivered torque follows demand
 
     template <class V>
     void fields(V& v) {
@@ -73,16 +73,16 @@ struct TorqueAdjustmentClass {
 
 /// Mass, engine switching and engine speed.
 struct VehicleAdjustmentClass {
-    int vehicleMass = 2000;               ///< kg
-    bool startOn = true;                  ///< engine already running at level start
-    bool startBraking = false;            ///< handbrake on at start
-    bool turnOnWhenAccelerating = true;   ///< the engine starts itself on throttle
-    float delayToStartTheEngine = 1.5f;   ///< s; a stop takes 0.8 of it
-    int minVehicleRPM = 850;              ///< rpm, idle
-    int maxVehicleRPM = 7000;             ///< rpm, top
-    float vehicleRPMValue = 0.0f;         ///< rpm, current engine speed
-    AnimationCurve rpmCurve;              ///< normalised engine speed -> rpm, built at start
-    Ref<GameObject> internalPlayerMesh;   ///< driver figure shown while someone drives
+    int vehicleMass = 2000;              ///< kg
+    bool startOn = true;                 ///< engine already running at level start
+    bool startBraking = false;           ///< handbrake on at start
+    bool turnOnWhenAccelerating = true;  ///< the engine starts itself on throttle
+    float delayToStartTheEngine = 1.5f;  ///< s; a stop takes 0.8 of it
+    int minVehicleRPM = 850;             ///< rpm, idle
+    int maxVehicleRPM = 7000;            ///< rpm, top
+    float vehicleRPMValue = 0.0f;        ///< rpm, current engine speed
+    AnimationCurve rpmCurve;             ///< normalised engine speed -> rpm, built at start
+    Ref<GameObject> internalPlayerMesh;  ///< driver figure shown while someone drives
 
     template <class V>
     void fields(V& v) {
@@ -109,11 +109,11 @@ struct VolantSettingsClass {
     bool keepRotated = false;         ///< steering stays where the input leaves it
     SelectRotation rotationType = SelectRotation::RotationInZ;
     Ref<GameObject> steeringWheelObject;  ///< the visible steering wheel (pivot oriented)
-    float numberOfTurns = 0.75f;      ///< turns of the steering-wheel object to full lock
-    bool invertRotation = false;      ///< turns the steering-wheel object the other way
-    float steeringAssist = 0.7f;      ///< strength of the counter-steer assist
-    float steeringLimit = 0.5f;       ///< how strongly speed limits the steer angle
-    bool useLerp = false;             ///< ease the assisted angle in
+    float numberOfTurns = 0.75f;          ///< turns of the steering-wheel object to full lock
+    bool invertRotation = false;          ///< turns the steering-wheel object the other way
+    float steeringAssist = 0.7f;          ///< strength of the counter-steer assist
+    float steeringLimit = 0.5f;           ///< how strongly speed limits the steer angle
+    bool useLerp = false;                 ///< ease the assisted angle in
 
     template <class V>
     void fields(V& v) {
@@ -132,16 +132,16 @@ struct VolantSettingsClass {
 
 /// Brakes.
 struct VehicleBrakesClass {
-    bool ABS = true;                     ///< anti-lock braking
-    float ABSForce = 0.125f;             ///< anti-lock body force factor (0.15 after start)
-    bool handBrakeLock = true;           ///< the handbrake locks its wheels (x1000)
-    bool brakingWithLowRpm = true;       ///< hold the wheels when they barely turn
+    bool ABS = true;                       ///< anti-lock braking
+    float ABSForce = 0.125f;               ///< anti-lock body force factor (0.15 after start)
+    bool handBrakeLock = true;             ///< the handbrake locks its wheels (x1000)
+    bool brakingWithLowRpm = true;         ///< hold the wheels when they barely turn
     bool brakeOnExitingTheVehicle = true;  ///< parked cars get a holding brake
     float speedFactorEngineBrake = 1.0f;   ///< engine brake starts this far above gear top
-    float forceEngineBrake = 1.5f;       ///< engine brake force factor
-    float vehicleBrakingForce = 0.6f;    ///< brake torque per kg of car, N·m/kg
-    bool brakeSlowly = false;            ///< brake torque builds up smoothly
-    float speedBrakeSlowly = 1.0f;       ///< 1/s, rate of that build-up
+    float forceEngineBrake = 1.5f;         ///< engine brake force factor
+    float vehicleBrakingForce = 0.6f;      ///< brake torque per kg of car, N·m/kg
+    bool brakeSlowly = false;              ///< brake torque builds up smoothly
+    float speedBrakeSlowly = 1.0f;         ///< 1/s, rate of that build-up
 
     template <class V>
     void fields(V& v) {
@@ -160,10 +160,10 @@ struct VehicleBrakesClass {
 
 /// Fuel.
 struct FuelAdjustmentClass {
-    bool infinityFuel = true;    ///< the tank is always full
-    int capacityInLiters = 50;   ///< l
-    int startingFuel = 50;       ///< l, clamped to the capacity at start
-    float consumption = 0.2f;    ///< consumption rate
+    bool infinityFuel = true;   ///< the tank is always full
+    int capacityInLiters = 50;  ///< l
+    int startingFuel = 50;      ///< l, clamped to the capacity at start
+    float consumption = 0.2f;   ///< consumption rate
 
     template <class V>
     void fields(V& v) {
@@ -176,10 +176,10 @@ struct FuelAdjustmentClass {
 
 /// Suspension.
 struct SuspensionAdjustmentClass {
-    float forceAppPointDistance = 0.0f;  ///< m from the wheel's base along the suspension
-    int suspensionHardness = 45000;      ///< N/m, spring of every physics wheel
-    int suspensionSwing = 2500;          ///< N·s/m, damper of every physics wheel
-    float vehicleStartHeight = 0.25f;    ///< m, suspension travel at start
+    float forceAppPointDistance = 0.0f;       ///< m from the wheel's base along the suspension
+    int suspensionHardness = 45000;           ///< N/m, spring of every physics wheel
+    int suspensionSwing = 2500;               ///< N·s/m, damper of every physics wheel
+    float vehicleStartHeight = 0.25f;         ///< m, suspension travel at start
     std::vector<float> vehicleCustomHeights;  ///< m, other travels the driver cycles through
     float constVehicleHeightStart = 0.0f;     ///< m, vehicleStartHeight as taken at start
     int indexCustomSuspensionHeight = 0;      ///< chosen entry of vehicleCustomHeights
@@ -198,21 +198,21 @@ struct SuspensionAdjustmentClass {
 
 /// Stability aids and downforce.
 struct VehiclePhysicsStabilizersClass {
-    Ref<Transform> centerOfMass;         ///< becomes the rigid body's centre of mass
-    float downForceAngleFactor = 0.2f;   ///< smallest share of downforce kept when tilted
-    float vehicleDownForce = 1.0f;       ///< N per kg of car on level ground
-    float antiRollForce = 3.5f;          ///< anti-roll stiffness
-    float stabilizeSlippage = 0.0f;      ///< share of each heading change given to velocity
+    Ref<Transform> centerOfMass;            ///< becomes the rigid body's centre of mass
+    float downForceAngleFactor = 0.2f;      ///< smallest share of downforce kept when tilted
+    float vehicleDownForce = 1.0f;          ///< N per kg of car on level ground
+    float antiRollForce = 3.5f;             ///< anti-roll stiffness
+    float stabilizeSlippage = 0.0f;         ///< share of each heading change given to velocity
     float stabilizeAngularVelocity = 0.0f;  ///< 1/s, yaw damping rate
-    float rigidbodyMaxDrag = 0.025f;     ///< largest speed-dependent linear drag
-    float airDrag = 0.3f;                ///< N per kg, coasting drag
-    float airRotation = 0.5f;            ///< righting and rotation control in the air
-    bool stabilizeTireSlips = true;      ///< apply the extra tyre-slip forces
-    float tireSlipsFactor = 1.0f;        ///< scale of those forces
-    float helpToTurn = 0.1f;             ///< m, forward shift of the sideways force
-    float helpToStraightenOut = 0.5f;    ///< share of the lever to the centre of mass
-    float localSurfaceForce = 1.0f;      ///< weight of the ground-contact forces
-    float extraGravity = 1.0f;           ///< N per kg of extra downward force
+    float rigidbodyMaxDrag = 0.025f;        ///< largest speed-dependent linear drag
+    float airDrag = 0.3f;                   ///< N per kg, coasting drag
+    float airRotation = 0.5f;               ///< righting and rotation control in the air
+    bool stabilizeTireSlips = true;         ///< apply the extra tyre-slip forces
+    float tireSlipsFactor = 1.0f;           ///< scale of those forces
+    float helpToTurn = 0.1f;                ///< m, forward shift of the sideways force
+    float helpToStraightenOut = 0.5f;       ///< share of the lever to the centre of mass
+    float localSurfaceForce = 1.0f;         ///< weight of the ground-contact forces
+    float extraGravity = 1.0f;              ///< N per kg of extra downward force
 
     template <class V>
     void fields(V& v) {
@@ -236,11 +236,11 @@ struct VehiclePhysicsStabilizersClass {
 
 /// The interface to an AI driver: the AI writes its wishes and inputs, the car decides.
 struct VehicleAISettings {
-    bool _enableTheUseOfAI = false;  ///< the car accepts an AI driver
-    bool AIIsActive = true;          ///< written by the AI: it wants to drive
-    bool AIisInControl = false;      ///< "_AIisInControl": the AI drives now (car decides)
-    float AIVerticalInput = 0.0f;    ///< "_AIVerticalInput": the AI's pedal, -1 … 1
-    float AIHorizontalInput = 0.0f;  ///< "_AIHorizontalInput": the AI's steering, -1 … 1
+    bool _enableTheUseOfAI = false;     ///< the car accepts an AI driver
+    bool AIIsActive = true;             ///< written by the AI: it wants to drive
+    bool AIisInControl = false;         ///< "_AIisInControl": the AI drives now (car decides)
+    float AIVerticalInput = 0.0f;       ///< "_AIVerticalInput": the AI's pedal, -1 … 1
+    float AIHorizontalInput = 0.0f;     ///< "_AIHorizontalInput": the AI's steering, -1 … 1
     float vehicleMaxSteerAngle = 0.0f;  ///< degrees, the car's maxAngle for the AI
 
     template <class V>

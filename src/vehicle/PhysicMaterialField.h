@@ -12,8 +12,10 @@
 namespace sky {
 
 inline void jsonRead(const Json& j, PhysicMaterialRef& v, ReadContext& ctx) {
-    if (j.is_null()) v.reset();
-    else if (!j.is_string()) ctx.error("expected a material name or null, found " + std::string(j.type_name()));
+    if (j.is_null())
+        v.reset();
+    else if (!j.is_string())
+        ctx.error("expected a material name or null, found " + std::string(j.type_name()));
 }
 
 inline Json jsonWrite(const PhysicMaterialRef& v, WriteContext&) {

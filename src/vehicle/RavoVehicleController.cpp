@@ -18,21 +18,31 @@ RavoVehicleController::RavoVehicleController() {
 
 WheelCollider* RavoVehicleController::mainWheel(int i) const {
     switch (i) {
-        case 0: return _wheels.rightFrontWheel.wheelCollider.get();
-        case 1: return _wheels.leftFrontWheel.wheelCollider.get();
-        case 2: return _wheels.rightRearWheel.wheelCollider.get();
-        case 3: return _wheels.leftRearWheel.wheelCollider.get();
-        default: return nullptr;
+        case 0:
+            return _wheels.rightFrontWheel.wheelCollider.get();
+        case 1:
+            return _wheels.leftFrontWheel.wheelCollider.get();
+        case 2:
+            return _wheels.rightRearWheel.wheelCollider.get();
+        case 3:
+            return _wheels.leftRearWheel.wheelCollider.get();
+        default:
+            return nullptr;
     }
 }
 
 WheelClass* RavoVehicleController::wheelRecord(int index) {
     switch (index) {
-        case 0: return &_wheels.rightFrontWheel;
-        case 1: return &_wheels.leftFrontWheel;
-        case 2: return &_wheels.rightRearWheel;
-        case 3: return &_wheels.leftRearWheel;
-        default: break;
+        case 0:
+            return &_wheels.rightFrontWheel;
+        case 1:
+            return &_wheels.leftFrontWheel;
+        case 2:
+            return &_wheels.rightRearWheel;
+        case 3:
+            return &_wheels.leftRearWheel;
+        default:
+            break;
     }
     const int extra = index - 4;
     if (extra < 0 || extra >= static_cast<int>(_wheels.extraWheels.size())) return nullptr;
@@ -159,8 +169,12 @@ void RavoVehicleController::CheckStuckVehicle() {
 
 // ---- contacts -----------------------------------------------------------------------------
 
-void RavoVehicleController::onCollisionStay(const Collision&) { colliding = true; }
-void RavoVehicleController::onCollisionExit(const Collision&) { colliding = false; }
+void RavoVehicleController::onCollisionStay(const Collision&) {
+    colliding = true;
+}
+void RavoVehicleController::onCollisionExit(const Collision&) {
+    colliding = false;
+}
 void RavoVehicleController::onCollisionEnter(const Collision& collision) {
     GatherImpact(collision);
 }
@@ -168,8 +182,8 @@ void RavoVehicleController::onCollisionEnter(const Collision& collision) {
 // ---- drivers ------------------------------------------------------------------------------
 
 void RavoVehicleController::EnterInVehicle(bool _isPlayer) {
-    const bool takes = _vehicleState == ControlState::isNull ||
-                       (_vehicleState == ControlState::isAI && _isPlayer);
+    const bool takes =
+        _vehicleState == ControlState::isNull || (_vehicleState == ControlState::isAI && _isPlayer);
     if (!takes) return;
     if (_isPlayer) {
         _vehicleState = ControlState::isPlayer;
@@ -231,7 +245,9 @@ void RavoVehicleController::VehicleAIUpdate() {
 // ---- AI switches --------------------------------------------------------------------------
 
 namespace {
-bool aiMayUse(const VehicleAISettings& ai) { return ai.AIisInControl && ai._enableTheUseOfAI; }
+bool aiMayUse(const VehicleAISettings& ai) {
+    return ai.AIisInControl && ai._enableTheUseOfAI;
+}
 }  // namespace
 
 void RavoVehicleController::AIHornInput() {

@@ -135,9 +135,9 @@ public:
     float lastKnownTorque = 0;            ///< N·m, smoothed engine torque
     float pitchAUDforRPM = 1;             ///< normalised engine speed
     float speedLerpSound = 5;
-    float vehicleScale = 1;               ///< vertical world scale at start
-    float rpmTorqueFactor = 0;            ///< launch bonus
-    float fixedDeltaTime = 0;             ///< s, this physics step
+    float vehicleScale = 1;     ///< vertical world scale at start
+    float rpmTorqueFactor = 0;  ///< launch bonus
+    float fixedDeltaTime = 0;   ///< s, this physics step
     float rpmFactorSpeedometerModel1 = 0, speedFactorSpeedometerModel1 = 0;
     float rpmFactorSpeedometerModel2 = 0, speedFactorSpeedometerModel2 = 0;
     Vec3 speedPointerStartRotation{0.0f}, rpmPointerStartRotation{0.0f},
@@ -153,9 +153,8 @@ public:
     std::vector<int> wheelEmitterSoundXSkid, wheelBlockSoundXSkid;
     bool forwardTempSKid = false, forwardHandBrakeSKid = false;
     Ref<Rigidbody> ravo_Rigidbody;
-    SceneRef engineSoundAUD, flashingSoundAUD, hornSoundAUD, beatsSoundAUD,
-        beatsOnWheelSoundAUD, skiddingSoundAUD, windSoundAUD, airBrakeSoundAUD, sirenSoundAUD,
-        handBrakeSoundAUD;
+    SceneRef engineSoundAUD, flashingSoundAUD, hornSoundAUD, beatsSoundAUD, beatsOnWheelSoundAUD,
+        skiddingSoundAUD, windSoundAUD, airBrakeSoundAUD, sirenSoundAUD, handBrakeSoundAUD;
     std::vector<SceneRef> groundSoundsAUD, groundSoundsAUDSkid;
     bool handBrakeSoundWasPlayed = false;
     std::vector<Ref<WheelCollider>> wheelColliderList;  ///< FR, FL, RR, RL, then the extras
@@ -191,12 +190,12 @@ public:
     std::vector<float> xOrbit, yOrbit, distanceOrbitCamera, distanceFollowCam;
     // Impacts gathered for the deferred deformation.
     int ravo_sumImpactCount = 0;
-    float ravo_lastImpactTime = 0;  ///< s of game time
+    float ravo_lastImpactTime = 0;                                    ///< s of game time
     Vec3 ravo_sumImpactPosition{0.0f}, ravo_sumImpactVelocity{0.0f};  ///< car's local frame
     std::vector<std::vector<Vec3>> ravo_originalMeshes;
 
     // ---- public state, read by the rest of the game -----------------------------------
-    float KMh = 0;  ///< km/h, never negative
+    float KMh = 0;        ///< km/h, never negative
     int currentGear = 0;  ///< -1 reverse, 0 neutral, 1 … numberOfGears
     bool handBrakeTrue = false;
     float vehicleLife = 0;

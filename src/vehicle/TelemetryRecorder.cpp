@@ -33,7 +33,9 @@ void put(std::string& out, long long v) {
 
 }  // namespace
 
-TelemetryRecorder::~TelemetryRecorder() { close(); }
+TelemetryRecorder::~TelemetryRecorder() {
+    close();
+}
 
 const char* TelemetryRecorder::header() {
     return "time,x,y,z,KMh,currentGear,vehicleRPMValue,theEngineIsRunning,verticalInput,"
@@ -79,7 +81,8 @@ bool TelemetryRecorder::open(const std::string& path, std::string* error) {
     close();
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
-        if (error) *error = path + ": cannot write the telemetry file (" + std::strerror(errno) + ")";
+        if (error)
+            *error = path + ": cannot write the telemetry file (" + std::strerror(errno) + ")";
         return false;
     }
     path_ = path;
@@ -112,6 +115,8 @@ void TelemetryRecorder::onFixedUpdate() {
     ++rows_;
 }
 
-void TelemetryRecorder::onDestroy() { close(); }
+void TelemetryRecorder::onDestroy() {
+    close();
+}
 
 }  // namespace sky

@@ -23,18 +23,25 @@ void RavoVehicleController::Brakes() {
     float q = 0.0f;
     float u = 0.0f;
     auto neutralPedal = [&] {
-        return mediumRPM > 0.0f ? std::fabs(Clamp(u, -1.0f, 0.0f)) : std::fabs(Clamp(u, 0.0f, 1.0f));
+        return mediumRPM > 0.0f ? std::fabs(Clamp(u, -1.0f, 0.0f))
+                                : std::fabs(Clamp(u, 0.0f, 1.0f));
     };
     if (_vehicleState == ControlState::isAI) {
         u = vi;
-        if (currentGear >= 1) q = std::fabs(Clamp(u, -1.0f, 0.0f));
-        else if (currentGear < 0) q = std::fabs(Clamp(u, 0.0f, 1.0f));
-        else q = neutralPedal();
+        if (currentGear >= 1)
+            q = std::fabs(Clamp(u, -1.0f, 0.0f));
+        else if (currentGear < 0)
+            q = std::fabs(Clamp(u, 0.0f, 1.0f));
+        else
+            q = neutralPedal();
     } else if (_vehicleState == ControlState::isPlayer) {
         u = std::fabs(vi) < 0.05f ? 0.0f : vi;
-        if (!automaticGears || currentGear >= 1) q = std::fabs(Clamp(u, -1.0f, 0.0f));
-        else if (currentGear < 0) q = std::fabs(Clamp(u, 0.0f, 1.0f));
-        else q = neutralPedal();
+        if (!automaticGears || currentGear >= 1)
+            q = std::fabs(Clamp(u, -1.0f, 0.0f));
+        else if (currentGear < 0)
+            q = std::fabs(Clamp(u, 0.0f, 1.0f));
+        else
+            q = neutralPedal();
     }
 
     const float sumHandBrake = 2.0f * h * F * m;
@@ -107,16 +114,20 @@ void RavoVehicleController::AntiLockBodyForce() {
         return;
     }
     if (!allMainWheelsGrounded()) return;
-    absLerpFactor = _brakes.brakeSlowly ? Lerp(absLerpFactor, 1.0f, step * _brakes.speedBrakeSlowly)
-                                        : 1.0f;
+    absLerpFactor =
+        _brakes.brakeSlowly ? Lerp(absLerpFactor, 1.0f, step * _brakes.speedBrakeSlowly) : 1.0f;
     const float vi = verticalInput;
     float b = 0.0f;
     if (automaticGears) {
-        if (currentGear >= 1 && mediumRPM > 0.0f) b = std::fabs(Clamp(vi, -1.0f, 0.0f));
-        else if (currentGear <= 0 && mediumRPM < 0.0f) b = -std::fabs(Clamp(vi, 0.0f, 1.0f));
+        if (currentGear >= 1 && mediumRPM > 0.0f)
+            b = std::fabs(Clamp(vi, -1.0f, 0.0f));
+        else if (currentGear <= 0 && mediumRPM < 0.0f)
+            b = -std::fabs(Clamp(vi, 0.0f, 1.0f));
     } else {
-        if (mediumRPM > 0.0f) b = std::fabs(Clamp(vi, -1.0f, 0.0f));
-        else if (mediumRPM < 0.0f) b = -std::fabs(Clamp(vi, -1.0f, 0.0f));
+        if (mediumRPM > 0.0f)
+            b = std::fabs(Clamp(vi, -1.0f, 0.0f));
+        else if (mediumRPM < 0.0f)
+            b = -std::fabs(Clamp(vi, -1.0f, 0.0f));
     }
     Rigidbody* rb = body();
     if (!rb) return;
@@ -140,8 +151,10 @@ void RavoVehicleController::StabilizeMotorBrakeForce() {
     }
     if (!allMainWheelsGrounded()) return;
     float d = 0.0f;
-    if (currentGear >= 1 && mediumRPM > 0.0f) d = 1.0f;
-    else if (currentGear < 1 && mediumRPM < 0.0f) d = -1.0f;
+    if (currentGear >= 1 && mediumRPM > 0.0f)
+        d = 1.0f;
+    else if (currentGear < 1 && mediumRPM < 0.0f)
+        d = -1.0f;
     if (std::fabs(KMh) > 1.2f) {
         const float m = static_cast<float>(_vehicleSettings.vehicleMass);
         value = Lerp(value, d * _brakes.forceEngineBrake * m * 5.0f, step);
@@ -161,9 +174,9 @@ void RavoVehicleController::VehicleSteeringWheel() {
         finalAngleDegress = SteerAngleOptimized(angleSteeringClamp);
     } else if (_vehicleState == ControlState::isPlayer) {
         if (st.keepRotated) {
-            volantDir_horizontalInput = Clamp(
-                volantDir_horizontalInput + horizontalInput * step * st.steeringWheelSpeed, -1.0f,
-                1.0f);
+            volantDir_horizontalInput =
+                Clamp(volantDir_horizontalInput + horizontalInput * step * st.steeringWheelSpeed,
+                      -1.0f, 1.0f);
             if (std::fabs(volantDir_horizontalInput) < 0.15f)
                 volantDir_horizontalInput = Lerp(volantDir_horizontalInput, 0.0f, step * 0.5f);
         } else {
@@ -172,7 +185,8 @@ void RavoVehicleController::VehicleSteeringWheel() {
                 const float life = vehicleLife / _damage.damageSupported;
                 // A wrecked car (life 0) pulls like one at a hundredth of its life rather
                 // than by an infinite amount.
-                if (life < 0.7f) volantDir_horizontalInput += volantDistortion / std::max(life, 0.01f);
+                if (life < 0.7f)
+                    volantDir_horizontalInput += volantDistortion / std::max(life, 0.01f);
             }
         }
         angleSteeringClamp = MoveTowards(angleSteeringClamp, volantDir_horizontalInput,
@@ -195,8 +209,10 @@ void RavoVehicleController::VehicleSteeringWheel() {
         const float k = st.invertRotation ? -1.0f : 1.0f;
         const float angle = volantStartRotation + k * angleVolantIntern * st.numberOfTurns * 360.0f;
         Vec3 e = volant->transform().localEulerAngles();
-        if (st.rotationType == VolantSettingsClass::SelectRotation::RotationInZ) e.z = angle;
-        else e.y = angle;
+        if (st.rotationType == VolantSettingsClass::SelectRotation::RotationInZ)
+            e.z = angle;
+        else
+            e.y = angle;
         volant->transform().setLocalEulerAngles(e);
     }
 

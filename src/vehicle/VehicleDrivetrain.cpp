@@ -46,10 +46,12 @@ void RavoVehicleController::VehicleRPMFunction() {
             const int g = currentGear;
             const GearBand b = gearBand(_vehicleTorque, g);
             const int gears = std::max(_vehicleTorque.numberOfGears, 1);
-            const float f = Clamp(1.05f - 0.3f * static_cast<float>(g) / static_cast<float>(gears),
-                                  0.7f, 1.0f);
-            if (KMh < b.lo || b.hi == 0.0f) p = 0.85f;
-            else p = f * S * Clamp(KMh, b.lo, b.hi) / b.hi;
+            const float f =
+                Clamp(1.05f - 0.3f * static_cast<float>(g) / static_cast<float>(gears), 0.7f, 1.0f);
+            if (KMh < b.lo || b.hi == 0.0f)
+                p = 0.85f;
+            else
+                p = f * S * Clamp(KMh, b.lo, b.hi) / b.hi;
         }
         pitchAUDforRPM = Clamp(p, 0.85f, S);
 
@@ -111,8 +113,10 @@ void RavoVehicleController::AutomaticGears() {
     int& g = currentGear;
 
     if (g == 0) {
-        if (m >= 0.0f && m < 5.0f) g = 1;
-        else if (m > -5.0f && m < 0.0f) g = -1;
+        if (m >= 0.0f && m < 5.0f)
+            g = 1;
+        else if (m > -5.0f && m < 0.0f)
+            g = -1;
     }
     if (std::fabs(vi) < 0.1f) {
         if (m < -0.3f) g = -1;
@@ -135,7 +139,8 @@ void RavoVehicleController::AutomaticGears() {
         }
     }
     if (std::fabs(Clamp(vi, 0.0f, 1.0f)) > T) {
-        if (KMh < 5.0f) g = 1;
+        if (KMh < 5.0f)
+            g = 1;
         else if (m > 2.0f) {
             if (g <= 1) g = 1;
         } else if (g < 1) {
@@ -169,8 +174,10 @@ Routine RavoVehicleController::TimeAutoGears(int gear, float changeGearTime, flo
     lastKnownTorque *= gear == 0 ? 1.2f : 0.8f;
     co_await seconds(changeGearTime);
     currentGear = gear;
-    if (waitingTime > 0.0f) co_await seconds(waitingTime);
-    else co_await nextFrame();
+    if (waitingTime > 0.0f)
+        co_await seconds(waitingTime);
+    else
+        co_await nextFrame();
     changinGearsAuto = false;
 }
 
@@ -192,7 +199,8 @@ float RavoVehicleController::VehicleTorque(WheelCollider& wheel, float torqueInf
         handBrakeTrue || isBraking || changinGears)
         return 0.0f;
 
-    const float base = _vehicleTorque.engineTorque * static_cast<float>(_vehicleSettings.vehicleMass);
+    const float base =
+        _vehicleTorque.engineTorque * static_cast<float>(_vehicleSettings.vehicleMass);
     float a;
     if (currentGear < 0) {
         const float curve = gearCurveFactor(_vehicleTorque, 0, KMh);
@@ -220,8 +228,8 @@ float RavoVehicleController::VehicleTorque(WheelCollider& wheel, float torqueInf
     const float gearFactor =
         Clamp(1.0f + dg - dg * static_cast<float>(std::abs(currentGear)), 0.3f, 1.0f);
 
-    float result = damageFactor * gearFactor * groundFactor * lastKnownTorque * vehicleScale *
-                   torqueInfluence;
+    float result =
+        damageFactor * gearFactor * groundFactor * lastKnownTorque * vehicleScale * torqueInfluence;
     if (_vehicleState == ControlState::isPlayer) result *= 1.0f + rpmTorqueFactor;
     return result;
 }

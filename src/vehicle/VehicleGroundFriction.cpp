@@ -56,9 +56,7 @@ bool RavoVehicleController::groundMatches(const WheelHit& hit, const std::string
     if (!collider) return false;
     const GameObject& touched = collider->gameObject();
     auto byTag = [&] { return !groundTag.empty() && touched.compareTag(groundTag); };
-    auto byMaterial = [&] {
-        return material && collider->sharedMaterial() == material;
-    };
+    auto byMaterial = [&] { return material && collider->sharedMaterial() == material; };
     auto byTexture = [&] {
         Terrain* terrain = activeTerrain_optional.get();
         if (!terrain || &terrain->gameObject() != &touched || textureIndices.empty()) return false;
@@ -69,10 +67,14 @@ bool RavoVehicleController::groundMatches(const WheelHit& hit, const std::string
         return false;
     };
     switch (_groundDetection) {
-        case GroundDetectionMode::Tag: return byTag();
-        case GroundDetectionMode::PhysicMaterial: return byMaterial();
-        case GroundDetectionMode::TerrainTextureIndices: return byTexture();
-        case GroundDetectionMode::All: return byTag() || byMaterial() || byTexture();
+        case GroundDetectionMode::Tag:
+            return byTag();
+        case GroundDetectionMode::PhysicMaterial:
+            return byMaterial();
+        case GroundDetectionMode::TerrainTextureIndices:
+            return byTexture();
+        case GroundDetectionMode::All:
+            return byTag() || byMaterial() || byTexture();
     }
     return false;
 }

@@ -28,7 +28,8 @@ void RavoVehicleController::StabilizeVehicleRollForces() {
         const float eLeft = extension(left, leftHit);
         const float eRight = extension(right, rightHit);
         const float f = inclinationFactorForcesDown * (eLeft - eRight) * st.antiRollForce * m;
-        if (leftHit) rb->addForceAtPosition(left->transform().up() * -f, left->transform().position());
+        if (leftHit)
+            rb->addForceAtPosition(left->transform().up() * -f, left->transform().position());
         if (rightHit)
             rb->addForceAtPosition(right->transform().up() * f, right->transform().position());
     };
@@ -91,8 +92,8 @@ void RavoVehicleController::ExtraGravityAndDownForce() {
     const VehiclePhysicsStabilizersClass& st = _vehiclePhysicStabilizers;
     const float m = static_cast<float>(_vehicleSettings.vehicleMass);
     if (st.extraGravity > 0.0f) rb->addForce(-kWorldUp * st.extraGravity * m);
-    const float target = groundedWheels > 0 ? inclinationFactorForcesDown * st.vehicleDownForce * m
-                                            : 0.0f;
+    const float target =
+        groundedWheels > 0 ? inclinationFactorForcesDown * st.vehicleDownForce * m : 0.0f;
     downForceFixedUpdateRef = Lerp(downForceFixedUpdateRef, target, fixedDeltaTime * 2.5f);
     rb->addForce(-transform().up() * downForceFixedUpdateRef);
 }
@@ -103,8 +104,10 @@ void RavoVehicleController::CoastingDrag() {
         reverseForceTimer = 0.0f;
         return;
     }
-    if (verticalInput != 0.0f) reverseForceTimer = 0.0f;
-    else if (reverseForceTimer < 3.1f) reverseForceTimer += fixedDeltaTime;
+    if (verticalInput != 0.0f)
+        reverseForceTimer = 0.0f;
+    else if (reverseForceTimer < 3.1f)
+        reverseForceTimer += fixedDeltaTime;
     Rigidbody* rb = body();
     if (rb && KMh > 2.0f && reverseForceTimer > 2.0f) {
         const float m = static_cast<float>(_vehicleSettings.vehicleMass);

@@ -75,8 +75,10 @@ void RavoVehicleController::onStart() {
     kelt_useWarningOrFlashingLights = false;
     DisableAllLightsOnStart();
     if (enableLightsOnStart) SetLightValuesStart();
-    if (skidMarksShader.empty()) enableSkidMarksOnStart = false;
-    else if (enableSkidMarksOnStart) SetSkidMarksValues();
+    if (skidMarksShader.empty())
+        enableSkidMarksOnStart = false;
+    else if (enableSkidMarksOnStart)
+        SetSkidMarksValues();
     EnableDisableSfx();
 }
 
@@ -145,8 +147,10 @@ void RavoVehicleController::SetValues() {
     float d[4] = {0, 0, 0, 0};
     const Vec3 comWorld = transform().transformPoint(com);
     for (int i = 0; i < 4; ++i) {
-        if (WheelCollider* w = mainWheel(i)) d[i] = glm::distance(comWorld, w->transform().position());
-        else allWheels = false;
+        if (WheelCollider* w = mainWheel(i))
+            d[i] = glm::distance(comWorld, w->transform().position());
+        else
+            allWheels = false;
     }
     if (allWheels && std::fabs((d[0] + d[2]) - (d[1] + d[3])) > 0.015f) {
         Log::warning("The vehicle '" + gameObject().name() +
@@ -216,10 +220,12 @@ void RavoVehicleController::SetWheelCollidersOnStart() {
     for (WheelClass& extra : _wheels.extraWheels) frictionFor(extra);
 }
 
-void RavoVehicleController::SetWheelColliderFrictionOnStart(
-    WheelCollider& collider, bool useCustomFriction, float extSlipFW, float extValFW,
-    float asySlipFW, float asyValueFW, float extSlipSL, float extValSL, float asySlipSL,
-    float asyValueSL) {
+void RavoVehicleController::SetWheelColliderFrictionOnStart(WheelCollider& collider,
+                                                            bool useCustomFriction, float extSlipFW,
+                                                            float extValFW, float asySlipFW,
+                                                            float asyValueFW, float extSlipSL,
+                                                            float extValSL, float asySlipSL,
+                                                            float asyValueSL) {
     const FrictionFWClass& dfw = _wheels.defaultFriction.ForwardFriction;
     const FrictionSWClass& dsw = _wheels.defaultFriction.SidewaysFriction;
     WheelFrictionCurve fw;
@@ -269,7 +275,8 @@ void RavoVehicleController::onDestroy() {
 
 void RavoVehicleController::OnValidate() {
     _sceneController.reset(RavoSceneController::findInScene(engine()));
-    if (!_sceneController && !_mainSceneControl.empty()) _sceneController.reset(findOrCreateSceneController());
+    if (!_sceneController && !_mainSceneControl.empty())
+        _sceneController.reset(findOrCreateSceneController());
 
     for (CameraTypeClass& c : _cameras.cameras)
         if (c.volume == 0.0f) c.volume = 1.0f;
@@ -301,8 +308,8 @@ void RavoVehicleController::OnValidate() {
 
     WheelCollider* main[4] = {mainWheel(0), mainWheel(1), mainWheel(2), mainWheel(3)};
     if (main[0] && main[1] && main[2] && main[3] &&
-        std::fabs((main[0]->radius() + main[1]->radius()) - (main[2]->radius() + main[3]->radius())) >
-            0.18f) {
+        std::fabs((main[0]->radius() + main[1]->radius()) -
+                  (main[2]->radius() + main[3]->radius())) > 0.18f) {
         _steeringWheel.steeringAssist = 0.0f;
         Log::warning(
             "The radius of the front wheels of the vehicle is very different from the radius of "
@@ -311,8 +318,9 @@ void RavoVehicleController::OnValidate() {
             "(SteeringWheel > Steering Assist = 0).");
     }
 
-    const std::string first = "You have associated an object that contains the 'wheelCollider' "
-                              "component in the '";
+    const std::string first =
+        "You have associated an object that contains the 'wheelCollider' "
+        "component in the '";
     const std::string tail =
         "' variable, and this can cause problems. Associate only objects that have meshes in "
         "this variable.";
@@ -325,7 +333,8 @@ void RavoVehicleController::OnValidate() {
     const char* names[4] = {"RightFrontWheel", "LeftFrontWheel", "RightRearWheel", "LeftRearWheel"};
     for (int i = 0; i < 4; ++i)
         if (holdsWheel(*mains[i]))
-            Log::error(first + gameObject().name() + " > Wheels> " + names[i] + "> WheelMesh" + tail);
+            Log::error(first + gameObject().name() + " > Wheels> " + names[i] + "> WheelMesh" +
+                       tail);
     for (std::size_t i = 0; i < _wheels.extraWheels.size(); ++i)
         if (holdsWheel(_wheels.extraWheels[i]))
             Log::error(first + gameObject().name() + " > Wheels> ExtraWheels[" + std::to_string(i) +

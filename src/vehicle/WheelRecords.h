@@ -8,8 +8,8 @@
 #include "platform/core/MathUtil.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
-#include "vehicle/PhysicMaterialField.h"
 #include "vehicle/FieldHints.h"
+#include "vehicle/PhysicMaterialField.h"
 
 namespace sky {
 
@@ -17,10 +17,10 @@ class WheelCollider;
 
 /// The forward (driving and braking) friction curve handed to a physics wheel at start.
 struct FrictionFWClass {
-    float ExtremumSlip = 1.0f;     ///< slip at the curve's peak
-    float ExtremumValue = 1.5f;    ///< force factor at the peak
-    float AsymptoteSlip = 1.5f;    ///< slip where the curve flattens
-    float AsymptoteValue = 1.0f;   ///< force factor beyond it
+    float ExtremumSlip = 1.0f;    ///< slip at the curve's peak
+    float ExtremumValue = 1.5f;   ///< force factor at the peak
+    float AsymptoteSlip = 1.5f;   ///< slip where the curve flattens
+    float AsymptoteValue = 1.0f;  ///< force factor beyond it
 
     template <class V>
     void fields(V& v) {
@@ -63,17 +63,17 @@ struct WheelClass {
     /// Side of an extra wheel (for the differential).
     enum class WheelPosition : int { Right = 0, Left = 1 };
 
-    Ref<Transform> wheelMesh;         ///< the visible wheel; must not hold a physics wheel
+    Ref<Transform> wheelMesh;          ///< the visible wheel; must not hold a physics wheel
     Ref<WheelCollider> wheelCollider;  ///< the wheel's physics wheel
-    bool wheelDrive = true;           ///< receives engine torque
-    bool wheelHandBrake = true;       ///< receives the handbrake
-    float torqueFactor = 1.0f;        ///< share of the engine torque
-    float skidMarkShift = 0.0f;       ///< m, sideways offset of the skid mark
+    bool wheelDrive = true;            ///< receives engine torque
+    bool wheelHandBrake = true;        ///< receives the handbrake
+    float torqueFactor = 1.0f;         ///< share of the engine torque
+    float skidMarkShift = 0.0f;        ///< m, sideways offset of the skid mark
     WheelPosition wheelPosition = WheelPosition::Right;
-    bool wheelTurn = false;           ///< steers
-    bool reverseTurn = false;         ///< steers the other way (rear-axle steering)
-    float angleFactor = 1.0f;         ///< share of the steer angle
-    bool useCustomFriction = false;   ///< use adjustCustomFriction, not the default
+    bool wheelTurn = false;          ///< steers
+    bool reverseTurn = false;        ///< steers the other way (rear-axle steering)
+    float angleFactor = 1.0f;        ///< share of the steer angle
+    bool useCustomFriction = false;  ///< use adjustCustomFriction, not the default
     WheelFrictionClass adjustCustomFriction;
     bool useCustomBrandWidth = false;  ///< the skid mark uses customBrandWidth
     float customBrandWidth = 0.3f;     ///< m, own skid mark width
@@ -110,9 +110,9 @@ struct WheelClass {
 };
 
 struct VehicleWheelsClass {
-    int wheelMass = 150;                ///< kg, every physics wheel
+    int wheelMass = 150;                 ///< kg, every physics wheel
     float differentialInfluence = 1.0f;  ///< extra torque for the outer wheels in a turn
-    bool setFrictionByCode = true;      ///< set the friction curves at start
+    bool setFrictionByCode = true;       ///< set the friction curves at start
     WheelFrictionClass defaultFriction;  ///< curves of wheels without custom friction
     WheelClass rightFrontWheel;
     WheelClass leftFrontWheel;
@@ -136,13 +136,13 @@ struct VehicleWheelsClass {
 
 /// One ground kind with its grip.
 struct GroundFrictionSubClass {
-    std::string name;                      ///< label only
-    std::string groundTag;                 ///< matched against the touched object's tag
-    PhysicMaterialRef physicMaterial;      ///< matched against the collider's material
+    std::string name;                        ///< label only
+    std::string groundTag;                   ///< matched against the touched object's tag
+    PhysicMaterialRef physicMaterial;        ///< matched against the collider's material
     std::vector<int> terrainTextureIndices;  ///< terrain textures that count as this ground
-    float forwardFriction = 1.0f;          ///< forward stiffness on this ground
-    float sidewaysFriction = 1.0f;         ///< sideways stiffness on this ground
-    float torqueInThisGround = 1.0f;       ///< usable share of the engine torque
+    float forwardFriction = 1.0f;            ///< forward stiffness on this ground
+    float sidewaysFriction = 1.0f;           ///< sideways stiffness on this ground
+    float torqueInThisGround = 1.0f;         ///< usable share of the engine torque
 
     template <class V>
     void fields(V& v) {
@@ -157,8 +157,8 @@ struct GroundFrictionSubClass {
 };
 
 struct GroundFrictionClass {
-    float standardForwardFriction = 1.5f;  ///< forward stiffness on unlisted ground
-    float standardSideFriction = 0.8f;     ///< sideways stiffness on unlisted ground
+    float standardForwardFriction = 1.5f;         ///< forward stiffness on unlisted ground
+    float standardSideFriction = 0.8f;            ///< sideways stiffness on unlisted ground
     std::vector<GroundFrictionSubClass> grounds;  ///< in priority order
 
     template <class V>

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -226,8 +226,8 @@ TEST(Executable, ScriptedDrivesRepeatExactlyAcrossProcesses) {
     EXPECT_NE(tuned.out.find("maxRmp"), std::string::npos) << tuned.out;
 
     // A drive file that is not there stops the run with its name.
-    ExeRun missing = runExe(
-        "--headless --scene TestCourse --frames 5 --drive " + dir + "/nothing.txt " + prefs);
+    ExeRun missing =
+        runExe("--headless --scene TestCourse --frames 5 --drive " + dir + "/nothing.txt " + prefs);
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.out.find("nothing.txt"), std::string::npos) << missing.out;
 }

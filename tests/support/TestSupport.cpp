@@ -1,8 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/core/Engine.h"
 

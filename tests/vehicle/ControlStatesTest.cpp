@@ -2,12 +2,12 @@
 // report, and the example drivers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "CarRig.h"
 #include "scene/RavoAIFollowTargetExample.h"
 #include "scene/SimpleRuteExample.h"
 #include "support/TestSupport.h"
-
-#include <fstream>
 
 namespace sky::test {
 namespace {
@@ -148,8 +148,8 @@ TEST(CarControl, FollowerChasesARouteTarget) {
     float closest = 1e9f;
     for (int i = 0; i < 30 * 50; ++i) {
         rig.frames(1);
-        closest = std::min(closest, glm::distance(rig.position(),
-                                                  rig.scene.routeTarget->transform().position()));
+        closest = std::min(
+            closest, glm::distance(rig.position(), rig.scene.routeTarget->transform().position()));
     }
     EXPECT_GT(car.KMh, 15.0f);
     EXPECT_LT(glm::distance(rig.position(), rig.scene.routeTarget->transform().position()), 25.0f);
@@ -191,7 +191,7 @@ TEST(CarControl, DriveFileKeysWorkTheGearboxEngineAndHandbrake) {
                                         "2 0 0 0 engine\n"       // and on again
                                         "4 0 0 0 up\n"           // first gear
                                         "5 1 0 0\n"
-                                        "8 1 0 1\n"              // handbrake on (toggles)
+                                        "8 1 0 1\n"  // handbrake on (toggles)
                                         "8.5 1 0 0\n";
     DriveSceneOptions o;
     o.driveFile = dir + "/keys.txt";

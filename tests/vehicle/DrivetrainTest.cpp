@@ -57,8 +57,8 @@ TEST(CarDrivetrain, AutomaticShiftsAtTheGearBandsAndHoldsTopSpeed) {
         lastGear = car.currentGear;
         top = std::max(top, car.KMh);
         // Room left to stop before the ground ends.
-        return rig.position().z > rig.scene.course.highSpeedStart.z +
-                                      rig.scene.course.highSpeedLength - 150.0f;
+        return rig.position().z >
+               rig.scene.course.highSpeedStart.z + rig.scene.course.highSpeedLength - 150.0f;
     });
     // Just above 26 + 22.75 km/h with the defaults.
     EXPECT_GT(upshiftAt, 48.75f);
@@ -96,8 +96,8 @@ TEST(CarDrivetrain, RevvingInNeutralBuildsTheLaunchBonus) {
     rig.drive(1.0f, 0.0f, car._vehicleTorque.gearShiftTime + 0.04f);
     ASSERT_EQ(car.currentGear, 1);
     const float gearFactor = 1.0f;  // first gear loses nothing
-    const float expected = gearFactor * car.lastKnownTorque * car.vehicleScale *
-                           (1.0f + car.rpmTorqueFactor);
+    const float expected =
+        gearFactor * car.lastKnownTorque * car.vehicleScale * (1.0f + car.rpmTorqueFactor);
     // The bonus fades a little every frame once in gear: a few per cent between the step
     // that used it and now.
     EXPECT_NEAR(car.mainWheel(3)->motorTorque(), expected, std::fabs(expected) * 0.04f + 1.0f);

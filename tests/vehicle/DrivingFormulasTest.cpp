@@ -58,11 +58,11 @@ TEST(VehicleGearCurves, CurvesAreReadOnTheStretchedSpeedAxis) {
     EXPECT_NEAR(gearCurveFactor(t, 0, 0.0f), 1.4f, 1e-5f);
     EXPECT_NEAR(gearCurveFactor(t, 0, 30.0f * 1.3f), 0.75f, 1e-5f);
     EXPECT_NEAR(gearCurveFactor(t, 0, 55.0f * 1.3f), 0.0f, 1e-5f);
-    EXPECT_NEAR(gearCurveFactor(t, 1, 40.0f * 1.3f), 1.0f, 1e-5f);   // peak of second gear
+    EXPECT_NEAR(gearCurveFactor(t, 1, 40.0f * 1.3f), 1.0f, 1e-5f);  // peak of second gear
     EXPECT_NEAR(gearCurveFactor(t, 1, 0.0f), 0.15f, 1e-5f);
     EXPECT_NEAR(gearCurveFactor(t, 11, 250.0f * 1.3f), 1.0f, 1e-5f);
-    EXPECT_NEAR(gearCurveFactor(t, 11, 400.0f), 0.0f, 1e-5f);       // clamped past the end
-    EXPECT_EQ(gearCurveFactor(t, 12, 100.0f), 0.0f);               // no such curve
+    EXPECT_NEAR(gearCurveFactor(t, 11, 400.0f), 0.0f, 1e-5f);  // clamped past the end
+    EXPECT_EQ(gearCurveFactor(t, 12, 100.0f), 0.0f);           // no such curve
     EXPECT_EQ(gearCurveFactor(t, -1, 100.0f), 0.0f);
 }
 
@@ -99,8 +99,8 @@ TEST(VehicleSteerAngleOptimized, LimitsBySpeedAndAssistsIntoSlides) {
         {"assist of 0.1 is off", 0.0f, at(20, 10), 0.1f, 0.5f, 0.0f},
         {"slide left gives a left assist", 0.0f, at(20, -10), 0.7f, 0.5f, -7.0f},
         {"slide beyond the limit widens it", 1.0f, at(30, 15), 0.0f, 0.5f, 15.0f},
-        {"creeping backwards straight: slide angle 180°", 1.0f, Vec3(0, 0, -0.05f), 0.7f,
-         0.5f, 25.0f},
+        {"creeping backwards straight: slide angle 180°", 1.0f, Vec3(0, 0, -0.05f), 0.7f, 0.5f,
+         25.0f},
         {"assist never exceeds the lock", 1.0f, at(20, 40), 2.0f, 0.5f, 25.0f},
     };
     for (const auto& c : cases) {
@@ -244,8 +244,10 @@ TEST(VehicleTireSlips, ForcesNeverLeaveTheirBounds) {
         ASSERT_LE(std::fabs(r.tireFO.x), b * in.tireSlipsFactor + 1e-2f) << i;
         ASSERT_LE(std::fabs(r.tireFO.y), b * in.tireSlipsFactor + 1e-2f) << i;
         ASSERT_LE(glm::length(r.tireFO), b * in.tireSlipsFactor * 1.0001f + 1e-2f) << i;
-        if (in.kmh <= in.maxVelocityKMh) ASSERT_EQ(r.tireFO.y, 0.0f) << i;
-        else ASSERT_LE(r.tireFO.y, 0.0f) << i;  // it only ever holds the car back
+        if (in.kmh <= in.maxVelocityKMh)
+            ASSERT_EQ(r.tireFO.y, 0.0f) << i;
+        else
+            ASSERT_LE(r.tireFO.y, 0.0f) << i;  // it only ever holds the car back
     }
 }
 
@@ -273,8 +275,7 @@ TEST(VehicleContactPlane, SlopeForceHoldsOnlySlowCarsAgainstTheSlope) {
     EXPECT_NEAR(f.x, 1000.0f * fade, 0.01f);
     EXPECT_EQ(localSurfaceForce(fwd * 4.0f, n, side, fwd, 5000.0f), Vec2(0.0f));
     // Level ground: nothing to hold.
-    EXPECT_EQ(localSurfaceForce(Vec3(0), Vec3(0, 1, 0), Vec3(1, 0, 0), fwd, 5000.0f),
-              Vec2(0.0f));
+    EXPECT_EQ(localSurfaceForce(Vec3(0), Vec3(0, 1, 0), Vec3(1, 0, 0), fwd, 5000.0f), Vec2(0.0f));
 }
 
 // ---- round3 --------------------------------------------------------------------------------
@@ -283,16 +284,11 @@ TEST(VehicleRound3, RoundsToThreeDecimalsHalvesToEven) {
     struct Case {
         float in, out;
     } cases[] = {
-        {0.0625f, 0.062f},    // 62.5 -> 62
-        {0.1875f, 0.188f},    // 187.5 -> 188
-        {0.3125f, 0.312f},    // 312.5 -> 312
-        {-0.0625f, -0.062f},
-        {1.2344f, 1.234f},
-        {1.2346f, 1.235f},
-        {0.0004f, 0.0f},
-        {-0.0004f, -0.0f},
-        {12345.6789f, 12345.679f},
-        {0.0f, 0.0f},
+        {0.0625f, 0.062f},  // 62.5 -> 62
+        {0.1875f, 0.188f},  // 187.5 -> 188
+        {0.3125f, 0.312f},  // 312.5 -> 312
+        {-0.0625f, -0.062f}, {1.2344f, 1.234f},         {1.2346f, 1.235f}, {0.0004f, 0.0f},
+        {-0.0004f, -0.0f},   {12345.6789f, 12345.679f}, {0.0f, 0.0f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(round3(c.in), c.out) << c.in;
     EXPECT_TRUE(std::isnan(round3(std::numeric_limits<float>::quiet_NaN())));
@@ -340,8 +336,13 @@ TEST(VehicleTerrainLookup, DominantTextureIsTheFirstLargestWeight) {
         std::vector<float> weights;
         int expected;
     } cases[] = {
-        {{}, -1}, {{0, 0, 0}, 0}, {{0.2f, 0.5f, 0.3f}, 1}, {{0.5f, 0.5f}, 0},
-        {{0.1f, 0.45f, 0.45f}, 1}, {{1}, 0}, {{0, 0, 1}, 2},
+        {{}, -1},
+        {{0, 0, 0}, 0},
+        {{0.2f, 0.5f, 0.3f}, 1},
+        {{0.5f, 0.5f}, 0},
+        {{0.1f, 0.45f, 0.45f}, 1},
+        {{1}, 0},
+        {{0, 0, 1}, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(dominantIndex(c.weights), c.expected);
 }

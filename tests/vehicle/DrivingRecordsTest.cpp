@@ -122,8 +122,8 @@ TEST(VehicleDrivingRecords, PartialFileChangesOnlyWhatItNamesAndReportsTheRest) 
     const Json j = Json::parse(R"({"ABSForce": 0.5, "brakeSlowy": true, "ABS": "yes"})");
     EXPECT_FALSE(loadRecord(j, br, ctx));
     EXPECT_FLOAT_EQ(br.ABSForce, 0.5f);
-    EXPECT_TRUE(br.ABS);            // the wrongly typed value is refused, the default kept
-    EXPECT_FALSE(br.brakeSlowly);   // the misspelt name is not guessed
+    EXPECT_TRUE(br.ABS);           // the wrongly typed value is refused, the default kept
+    EXPECT_FALSE(br.brakeSlowly);  // the misspelt name is not guessed
     ASSERT_EQ(ctx.errors.size(), 1u);
     EXPECT_NE(ctx.errors[0].find("car.json: /ABS"), std::string::npos);
     ASSERT_EQ(ctx.warnings.size(), 1u);

@@ -1,6 +1,5 @@
 // The car under abuse: a long park, garbage inputs, and the same drive repeated exactly.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,8 +77,8 @@ TEST(CarRobustness, GarbageInputsLeaveEveryStateFinite) {
     const float inf = std::numeric_limits<float>::infinity();
     const float garbage[] = {nan, inf, -inf, 1e30f, -1e30f, 0.0f, 1.0f, -1.0f, 0.5f, -0.3f};
     Random random(1234);
-    float* inputs[] = {&car.verticalInput, &car.horizontalInput, &car.mouseXInput,
-                       &car.mouseYInput, &car.mouseScrollWheelInput};
+    float* inputs[] = {&car.verticalInput, &car.horizontalInput, &car.mouseXInput, &car.mouseYInput,
+                       &car.mouseScrollWheelInput};
     for (int i = 0; i < 100000; ++i) {
         // Every frame a new value, often a broken one, straight into all five inputs.
         for (float* in : inputs) *in = garbage[random.range(0, 10)];

@@ -46,9 +46,8 @@ TEST(CarStability, SpeedDragFollowsTheSpeed) {
 TEST(CarStability, AirControlRightsOnlyThePlayersCar) {
     float rollAfter[2];
     for (int ai = 0; ai < 2; ++ai) {
-        CarRig rig(onTheStraight([ai](RavoVehicleController& c) {
-            c.AISettings._enableTheUseOfAI = ai == 1;
-        }));
+        CarRig rig(onTheStraight(
+            [ai](RavoVehicleController& c) { c.AISettings._enableTheUseOfAI = ai == 1; }));
         RavoVehicleController& car = rig.car();
         if (ai) {
             car.ExitTheVehicle();
@@ -67,8 +66,8 @@ TEST(CarStability, AirControlRightsOnlyThePlayersCar) {
         // Downforce decays at 2.5 per second in the air: 0.95^20 of it is left (give or take
         // the step on which the teleport is first seen).
         EXPECT_NEAR(car.downForceFixedUpdateRef, downforce * std::pow(0.95f, 20.0f), 60.0f);
-        rollAfter[ai] = std::asin(Clamp(glm::dot(car.transform().right(), kWorldUp), -1.0f, 1.0f)) *
-                        kRad2Deg;
+        rollAfter[ai] =
+            std::asin(Clamp(glm::dot(car.transform().right(), kWorldUp), -1.0f, 1.0f)) * kRad2Deg;
     }
     EXPECT_LT(std::fabs(rollAfter[0]), 20.0f) << "the player's car is righted";
     EXPECT_NEAR(std::fabs(rollAfter[1]), 30.0f, 1.0f) << "the AI's car is left alone";

@@ -128,11 +128,13 @@ TEST(CarStartup, EditingRepairsBrokenSettingsAndNamesWiringMistakes) {
     EXPECT_FLOAT_EQ(w.customBrandWidth, 0.3f);
     EXPECT_FLOAT_EQ(w.torqueFactor, 1.0f);
     const FrictionFWClass& f = w.adjustCustomFriction.ForwardFriction;
-    EXPECT_EQ(std::vector<float>({f.ExtremumSlip, f.ExtremumValue, f.AsymptoteSlip, f.AsymptoteValue}),
-              std::vector<float>({1.0f, 1.5f, 1.5f, 1.0f}));
+    EXPECT_EQ(
+        std::vector<float>({f.ExtremumSlip, f.ExtremumValue, f.AsymptoteSlip, f.AsymptoteValue}),
+        std::vector<float>({1.0f, 1.5f, 1.5f, 1.0f}));
     const FrictionSWClass& s = w.adjustCustomFriction.SidewaysFriction;
-    EXPECT_EQ(std::vector<float>({s.ExtremumSlip, s.ExtremumValue, s.AsymptoteSlip, s.AsymptoteValue}),
-              std::vector<float>({0.2f, 1.0f, 0.5f, 0.75f}));
+    EXPECT_EQ(
+        std::vector<float>({s.ExtremumSlip, s.ExtremumValue, s.AsymptoteSlip, s.AsymptoteValue}),
+        std::vector<float>({0.2f, 1.0f, 0.5f, 0.75f}));
     EXPECT_EQ(car._suspension.vehicleCustomHeights, std::vector<float>({0.25f, 0.5f}));
     EXPECT_FLOAT_EQ(car._groundFriction.grounds[0].forwardFriction, 1.5f);
     EXPECT_FLOAT_EQ(car._groundFriction.grounds[0].sidewaysFriction, 0.8f);

@@ -14,12 +14,14 @@ namespace {
 constexpr int kRate = 22050;  // music needs no more, and it halves the files
 constexpr std::array<int, 7> kMinor = {0, 2, 3, 5, 7, 8, 10};
 
-double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midiHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 struct Song {
     double bpm = 120;
     int bars = 16;
-    int root = 57;  // MIDI note of the key's tonic
+    int root = 57;            // MIDI note of the key's tonic
     std::vector<int> chords;  // scale degree of each bar's chord, repeating
     std::uint64_t seed = 1;
 };
@@ -168,8 +170,8 @@ void padPart(Mix& m, int fromBar, int toBar, double gain, double brightness) {
         int d = m.chordDegree(bar);
         const double pans[] = {-0.5, 0.1, 0.5};
         for (int k = 0; k < 3; ++k)
-            m.add(bar * 4.0, pad(midiHz(m.scaleNote(d + 2 * k)), 4.0 * m.beat(), brightness),
-                  gain, pans[k]);
+            m.add(bar * 4.0, pad(midiHz(m.scaleNote(d + 2 * k)), 4.0 * m.beat(), brightness), gain,
+                  pans[k]);
     }
 }
 
@@ -208,8 +210,10 @@ void melodyPart(Mix& m, Rng& rng, int fromBar, int toBar, double gain, double to
         double beat, length;
         int step;
     };
-    static const double kRhythms[][6] = {{0, 1, 1.5, 2, 3, -1}, {0, 0.5, 1, 2, 2.5, 3},
-                                         {0, 1.5, 2, 3, -1, -1}, {0, 0.75, 1.5, 2, 3, 3.5}};
+    static const double kRhythms[][6] = {{0, 1, 1.5, 2, 3, -1},
+                                         {0, 0.5, 1, 2, 2.5, 3},
+                                         {0, 1.5, 2, 3, -1, -1},
+                                         {0, 0.75, 1.5, 2, 3, 3.5}};
     auto motif = [&]() {
         std::vector<Note> notes;
         for (int bar = 0; bar < 4; ++bar) {
@@ -244,8 +248,8 @@ void melodyPart(Mix& m, Rng& rng, int fromBar, int toBar, double gain, double to
             }
             if (phrase % 4 == 1 && n.beat >= 14.0) step = d;  // A' comes home
             m.add(start * 4.0 + n.beat,
-                  pluck(midiHz(m.scaleNote(step, 1)), n.length * m.beat() * 0.95, tone), gain,
-                  0.1, 0.45);
+                  pluck(midiHz(m.scaleNote(step, 1)), n.length * m.beat() * 0.95, tone), gain, 0.1,
+                  0.45);
         }
     }
 }

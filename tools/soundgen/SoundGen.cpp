@@ -23,12 +23,29 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<std::function<Clip()>> recipes = {
-        engineLoop, horn, reverseSiren, blinkerTick, handbrake, airBrake, wheelKnock,
-        [] { return collision(1); }, [] { return collision(2); }, [] { return collision(3); },
-        windLoop, tyreSqueal,
-        [] { return roll("asphalt"); }, [] { return roll("gravel"); }, [] { return roll("grass"); },
-        [] { return skid("asphalt"); }, [] { return skid("gravel"); }, [] { return skid("grass"); },
-        buttonClick, applause, carouselRoll, menuMusic, levelMusic,
+        engineLoop,
+        horn,
+        reverseSiren,
+        blinkerTick,
+        handbrake,
+        airBrake,
+        wheelKnock,
+        [] { return collision(1); },
+        [] { return collision(2); },
+        [] { return collision(3); },
+        windLoop,
+        tyreSqueal,
+        [] { return roll("asphalt"); },
+        [] { return roll("gravel"); },
+        [] { return roll("grass"); },
+        [] { return skid("asphalt"); },
+        [] { return skid("gravel"); },
+        [] { return skid("grass"); },
+        buttonClick,
+        applause,
+        carouselRoll,
+        menuMusic,
+        levelMusic,
     };
     for (const auto& make : recipes) {
         Clip c = make();

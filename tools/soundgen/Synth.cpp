@@ -14,22 +14,29 @@ std::uint64_t Rng::next() {
     return state_ * 0x2545F4914F6CDD1Dull;
 }
 
-double Rng::uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+double Rng::uniform() {
+    return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
-int Rng::below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+int Rng::below(int n) {
+    return n <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n));
+}
 
 Biquad Biquad::lowPass(double rate, double freq, double q) {
-    double w = kTwoPi * std::min(freq, rate * 0.49) / rate, c = std::cos(w), a = std::sin(w) / (2 * q);
+    double w = kTwoPi * std::min(freq, rate * 0.49) / rate, c = std::cos(w),
+           a = std::sin(w) / (2 * q);
     return Biquad((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + a, -2 * c, 1 - a);
 }
 
 Biquad Biquad::highPass(double rate, double freq, double q) {
-    double w = kTwoPi * std::min(freq, rate * 0.49) / rate, c = std::cos(w), a = std::sin(w) / (2 * q);
+    double w = kTwoPi * std::min(freq, rate * 0.49) / rate, c = std::cos(w),
+           a = std::sin(w) / (2 * q);
     return Biquad((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + a, -2 * c, 1 - a);
 }
 
 Biquad Biquad::bandPass(double rate, double freq, double q) {
-    double w = kTwoPi * std::min(freq, rate * 0.49) / rate, c = std::cos(w), a = std::sin(w) / (2 * q);
+    double w = kTwoPi * std::min(freq, rate * 0.49) / rate, c = std::cos(w),
+           a = std::sin(w) / (2 * q);
     return Biquad(a, 0, -a, 1 + a, -2 * c, 1 - a);
 }
 
@@ -81,8 +88,8 @@ double envelope(double t, double attack, double length, double release) {
     return std::min(a, r);
 }
 
-void mixIn(std::vector<double>& s, std::size_t at, const std::vector<double>& grain,
-           double gain, bool wrap) {
+void mixIn(std::vector<double>& s, std::size_t at, const std::vector<double>& grain, double gain,
+           bool wrap) {
     const std::size_t n = s.size();
     if (n == 0) return;
     for (std::size_t i = 0; i < grain.size(); ++i) {
@@ -111,8 +118,8 @@ void fadeEnds(std::vector<double>& s, int rate, double fadeIn, double fadeOut) {
         s[n - 1 - i] *= static_cast<double>(i) / static_cast<double>(out);
 }
 
-bool save(const std::string& path, const std::vector<double>& interleaved, int channels,
-          int rate, std::string& error) {
+bool save(const std::string& path, const std::vector<double>& interleaved, int channels, int rate,
+          std::string& error) {
     std::vector<float> f(interleaved.begin(), interleaved.end());
     return sky::writeWav16(path, f.data(), f.size() / static_cast<std::size_t>(channels), channels,
                            rate, error);

@@ -17,10 +17,10 @@ class Rng {
 public:
     explicit Rng(std::uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     std::uint64_t next();
-    double uniform();                       ///< [0, 1)
+    double uniform();  ///< [0, 1)
     double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
     double noise() { return uniform() * 2.0 - 1.0; }  ///< white, [-1, 1)
-    int below(int n);                       ///< [0, n)
+    int below(int n);                                 ///< [0, n)
 
 private:
     std::uint64_t state_;
@@ -73,23 +73,27 @@ void filterLooped(std::vector<double>& s, F& filter) {
 void filterOnce(std::vector<double>& s, Biquad filter);
 
 /// Exponential decay with time constant tau (s).
-inline double decay(double t, double tau) { return t < 0 ? 0.0 : std::exp(-t / tau); }
+inline double decay(double t, double tau) {
+    return t < 0 ? 0.0 : std::exp(-t / tau);
+}
 /// 0 -> 1 over `attack`, 1 until `length - release`, then to 0.
 double envelope(double t, double attack, double length, double release);
 
 /// Adds `grain` x gain into `s` from `at` on; with `wrap` what runs past the end goes on
 /// at the start (loops), otherwise it is cut.
-void mixIn(std::vector<double>& s, std::size_t at, const std::vector<double>& grain,
-           double gain, bool wrap);
+void mixIn(std::vector<double>& s, std::size_t at, const std::vector<double>& grain, double gain,
+           bool wrap);
 /// Soft saturation, unity slope at 0.
-inline double soft(double x, double drive) { return std::tanh(x * drive) / std::tanh(drive); }
+inline double soft(double x, double drive) {
+    return std::tanh(x * drive) / std::tanh(drive);
+}
 
 /// Scales to a peak of `peak` (a silent buffer is left alone).
 void normalize(std::vector<double>& s, double peak);
 /// Short fades at both ends (one-shots), so they start and stop without a click.
 void fadeEnds(std::vector<double>& s, int rate, double fadeIn, double fadeOut);
 /// Writes 16-bit PCM; false with a message on failure.
-bool save(const std::string& path, const std::vector<double>& interleaved, int channels,
-          int rate, std::string& error);
+bool save(const std::string& path, const std::vector<double>& interleaved, int channels, int rate,
+          std::string& error);
 
 }  // namespace soundgen

@@ -150,8 +150,8 @@ Clip handbrake() {
         double f = 95.0 + 12.0 * std::sin(kTwoPi * 9.0 * t);
         phase += f / kRate;
         phase -= std::floor(phase);
-        b.s[i] += 0.35 * creakFilter.process(sawBlep(phase, f / kRate)) *
-                  envelope(t, 0.05, 0.45, 0.1);
+        b.s[i] +=
+            0.35 * creakFilter.process(sawBlep(phase, f / kRate)) * envelope(t, 0.05, 0.45, 0.1);
     }
     fadeEnds(b.s, kRate, 0.001, 0.02);
     return mono("handbrake", std::move(b), 0.8);
@@ -206,7 +206,8 @@ Clip collision(int which) {
     const double thudF = which == 2 ? 48.0 : 70.0;
     for (std::size_t i = 0; i < b.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
-        b.s[i] = (which == 2 ? 1.4 : 0.8) * std::sin(kTwoPi * thudF * t * (1.0 + 0.5 * decay(t, 0.03))) *
+        b.s[i] = (which == 2 ? 1.4 : 0.8) *
+                 std::sin(kTwoPi * thudF * t * (1.0 + 0.5 * decay(t, 0.03))) *
                  decay(t, which == 2 ? 0.12 : 0.07);
     }
     // Crunch: broadband noise.
@@ -235,7 +236,8 @@ Clip collision(int which) {
         for (std::size_t i = 0; i < b.size(); ++i) {
             double t = static_cast<double>(i) / kRate;
             double wobble = 0.6 + 0.4 * std::sin(kTwoPi * 23.0 * t) * std::sin(kTwoPi * 3.0 * t);
-            b.s[i] += 1.3 * scrape.process(rng.noise()) * wobble * envelope(t - 0.08, 0.05, 0.75, 0.3);
+            b.s[i] +=
+                1.3 * scrape.process(rng.noise()) * wobble * envelope(t - 0.08, 0.05, 0.75, 0.3);
         }
     }
     for (double& x : b.s) x = soft(x, 1.4);
@@ -300,7 +302,9 @@ Buffer crunch(std::uint64_t seed, double grainsPerSecond, double rumble, double 
 
 }  // namespace
 
-Clip tyreSqueal() { return squeal("tyre_squeal", 1050.0, 0.5, 71); }
+Clip tyreSqueal() {
+    return squeal("tyre_squeal", 1050.0, 0.5, 71);
+}
 
 // Rolling: asphalt is a smooth roar pulsing with the tread, gravel a bed of crunches,
 // grass a soft swish with the odd stalk.
@@ -318,11 +322,13 @@ Clip roll(const std::string& ground) {
             b.s[i] = tread * (roar[i] + 0.25 * sing[i]);
         }
     } else {
-        std::vector<double> swish = loopedNoise(b.size(), rng, Biquad::bandPass(kRate, 1500.0, 0.7));
+        std::vector<double> swish =
+            loopedNoise(b.size(), rng, Biquad::bandPass(kRate, 1500.0, 0.7));
         std::vector<double> body = loopedNoise(b.size(), rng, Biquad::lowPass(kRate, 250.0));
         for (std::size_t i = 0; i < b.size(); ++i) {
             double u = static_cast<double>(i) / static_cast<double>(b.size());
-            double swell = 0.6 + 0.25 * std::sin(kTwoPi * 3.0 * u) + 0.15 * std::sin(kTwoPi * 7.0 * u + 2.0);
+            double swell =
+                0.6 + 0.25 * std::sin(kTwoPi * 3.0 * u) + 0.15 * std::sin(kTwoPi * 7.0 * u + 2.0);
             b.s[i] = swell * swish[i] + 0.6 * body[i];
         }
         for (int k = 0; k < 30; ++k)

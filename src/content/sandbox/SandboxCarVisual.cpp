@@ -46,10 +46,9 @@ SandboxCarVisual& SandboxCarVisual::build(Engine& e, Rigidbody& body,
     const Vec3 lower(look.bodySize.x * 0.88f, look.bodySize.y * 0.62f, look.bodySize.z);
     GameObject& hull = part(e, "Body", &root.transform(), CreateCubeMesh(lower),
                             paint("CarPaint", look.paint, 0.7f, 0.3f));
-    hull.transform().setLocalPosition(look.bodyCentre +
-                                      Vec3(0.0f, look.bodySize.y * 0.5f - lower.y * 0.5f -
-                                                     look.bodySize.y * 0.2f,
-                                           0.0f));
+    hull.transform().setLocalPosition(
+        look.bodyCentre +
+        Vec3(0.0f, look.bodySize.y * 0.5f - lower.y * 0.5f - look.bodySize.y * 0.2f, 0.0f));
     visual.hull = &hull.transform();
     visual.hullSize = lower;
     const Vec3 top(look.bodySize.x * 0.78f, look.bodySize.y * 0.5f, look.bodySize.z * 0.48f);

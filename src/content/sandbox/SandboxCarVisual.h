@@ -18,10 +18,10 @@ class Transform;
 class WheelCollider;
 
 struct SandboxCarLook {
-    Vec3 bodySize{1.8f, 0.7f, 4.2f};      ///< m
-    Vec3 bodyCentre{0.0f, 0.3f, 0.0f};    ///< m, in the body's frame
-    float wheelRadius = 0.34f;            ///< m
-    float wheelWidth = 0.26f;             ///< m
+    Vec3 bodySize{1.8f, 0.7f, 4.2f};    ///< m
+    Vec3 bodyCentre{0.0f, 0.3f, 0.0f};  ///< m, in the body's frame
+    float wheelRadius = 0.34f;          ///< m
+    float wheelWidth = 0.26f;           ///< m
     Color paint{0.80f, 0.08f, 0.06f, 1.0f};
     Color cabin{0.10f, 0.12f, 0.16f, 1.0f};
     Color tyre{0.07f, 0.07f, 0.07f, 1.0f};

@@ -12,12 +12,12 @@ class GameObject;
 
 class SandboxChaseCamera : public Component {
 public:
-    Ref<GameObject> target;         ///< the car; drawn pose when it has a rigid body
-    float distance = 6.5f;          ///< m behind the car
-    float height = 2.3f;            ///< m above the car's origin
-    float lookHeight = 0.9f;        ///< m above the car's origin, where the camera aims
-    float positionSharpness = 10;   ///< 1/s, how fast the camera closes on where it belongs
-    float headingSharpness = 4;     ///< 1/s, how fast it swings round behind a turning car
+    Ref<GameObject> target;        ///< the car; drawn pose when it has a rigid body
+    float distance = 6.5f;         ///< m behind the car
+    float height = 2.3f;           ///< m above the car's origin
+    float lookHeight = 0.9f;       ///< m above the car's origin, where the camera aims
+    float positionSharpness = 10;  ///< 1/s, how fast the camera closes on where it belongs
+    float headingSharpness = 4;    ///< 1/s, how fast it swings round behind a turning car
 
     /// Puts the camera where it belongs at once (scene start, teleports).
     void snap();

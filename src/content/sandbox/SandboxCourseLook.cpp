@@ -9,12 +9,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Terrain.h"
 #include "platform/physics/TerrainCollider.h"
-#include "platform/core/Transform.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
@@ -82,10 +82,10 @@ std::shared_ptr<Mesh> terrainMesh(const Terrain& terrain) {
             v.emplace_back(fx * size.x, d.height(x, z) * size.y, fz * size.z);
             Color c = kTerrainLayers[0];
             if (d.alphamapLayers() > 0 && d.alphamapWidth() > 0 && d.alphamapHeight() > 0) {
-                const int ax = std::min(d.alphamapWidth() - 1,
-                                        static_cast<int>(fx * d.alphamapWidth()));
-                const int az = std::min(d.alphamapHeight() - 1,
-                                        static_cast<int>(fz * d.alphamapHeight()));
+                const int ax =
+                    std::min(d.alphamapWidth() - 1, static_cast<int>(fx * d.alphamapWidth()));
+                const int az =
+                    std::min(d.alphamapHeight() - 1, static_cast<int>(fz * d.alphamapHeight()));
                 std::vector<float> w = d.alphamapWeights(ax, az);
                 Color mix{0.0f};
                 float total = 0.0f;

@@ -21,26 +21,26 @@ public:
     /// Wheel order: front right, front left, rear right, rear left.
     enum Wheel { FrontRight = 0, FrontLeft = 1, RearRight = 2, RearLeft = 3 };
 
-    SandboxControls controls;        ///< written by the driver every frame
-    float motorTorque = 650;         ///< N·m per driven wheel at full throttle
-    float brakeTorque = 1800;        ///< N·m per wheel at full brake
-    float handbrakeTorque = 4000;    ///< N·m per rear wheel
-    float steerAngleLow = 32;        ///< degrees at a standstill
-    float steerAngleHigh = 9;        ///< degrees at steerFadeSpeed and above
-    float steerFadeSpeed = 40;       ///< m/s
-    float reverseBelow = 1.0f;       ///< m/s forward speed under which "brake" means reverse
+    SandboxControls controls;      ///< written by the driver every frame
+    float motorTorque = 650;       ///< N·m per driven wheel at full throttle
+    float brakeTorque = 1800;      ///< N·m per wheel at full brake
+    float handbrakeTorque = 4000;  ///< N·m per rear wheel
+    float steerAngleLow = 32;      ///< degrees at a standstill
+    float steerAngleHigh = 9;      ///< degrees at steerFadeSpeed and above
+    float steerFadeSpeed = 40;     ///< m/s
+    float reverseBelow = 1.0f;     ///< m/s forward speed under which "brake" means reverse
 
     std::array<WheelCollider*, 4> wheels{};
     Rigidbody* body = nullptr;
 
     /// The car's dimensions, for the visuals.
-    static constexpr Vec3 kBodySize{1.8f, 0.7f, 4.2f};       ///< m, the body box
-    static constexpr Vec3 kBodyCentre{0.0f, 0.3f, 0.0f};     ///< m, the box's centre, local
-    static constexpr float kWheelRadius = 0.34f;             ///< m
-    static constexpr float kWheelWidth = 0.26f;              ///< m
-    static constexpr float kTrackHalf = 0.82f;               ///< m, wheel centre from the middle
-    static constexpr float kAxleFront = 1.35f;               ///< m ahead of the origin
-    static constexpr float kAxleRear = -1.30f;               ///< m
+    static constexpr Vec3 kBodySize{1.8f, 0.7f, 4.2f};    ///< m, the body box
+    static constexpr Vec3 kBodyCentre{0.0f, 0.3f, 0.0f};  ///< m, the box's centre, local
+    static constexpr float kWheelRadius = 0.34f;          ///< m
+    static constexpr float kWheelWidth = 0.26f;           ///< m
+    static constexpr float kTrackHalf = 0.82f;            ///< m, wheel centre from the middle
+    static constexpr float kAxleFront = 1.35f;            ///< m ahead of the origin
+    static constexpr float kAxleRear = -1.30f;            ///< m
 
     /// Builds the car (body, collider, four wheel mounts) with its origin at `position`,
     /// heading `headingDegrees` about +Y from +Z.

@@ -35,8 +35,8 @@ bool validLayout(std::size_t sampleCount, int channels, int frequency, std::stri
         return false;
     }
     if (static_cast<double>(frames) / frequency > AudioClip::kMaxSeconds) {
-        setError(error, "longer than " + std::to_string(static_cast<int>(AudioClip::kMaxSeconds)) +
-                            " s");
+        setError(error,
+                 "longer than " + std::to_string(static_cast<int>(AudioClip::kMaxSeconds)) + " s");
         return false;
     }
     return true;
@@ -60,13 +60,13 @@ std::shared_ptr<AudioClip> AudioClip::build(std::string name, std::vector<std::i
     return clip;
 }
 
-AudioClipPtr AudioClip::fromPcm(std::string name, std::vector<std::int16_t> samples,
-                                int channels, int frequency, std::string* error) {
+AudioClipPtr AudioClip::fromPcm(std::string name, std::vector<std::int16_t> samples, int channels,
+                                int frequency, std::string* error) {
     return build(std::move(name), std::move(samples), channels, frequency, error);
 }
 
-AudioClipPtr AudioClip::fromFloats(std::string name, std::span<const float> samples,
-                                   int channels, int frequency, std::string* error) {
+AudioClipPtr AudioClip::fromFloats(std::string name, std::span<const float> samples, int channels,
+                                   int frequency, std::string* error) {
     std::vector<std::int16_t> pcm(samples.size());
     std::transform(samples.begin(), samples.end(), pcm.begin(), toPcm16);
     return fromPcm(std::move(name), std::move(pcm), channels, frequency, error);
@@ -86,8 +86,8 @@ std::shared_ptr<AudioClip> AudioClip::decodeImage(std::string name, const std::u
         }
         int channels = 0, rate = 0;
         short* decoded = nullptr;
-        int frames = stb_vorbis_decode_memory(bytes, static_cast<int>(size), &channels, &rate,
-                                              &decoded);
+        int frames =
+            stb_vorbis_decode_memory(bytes, static_cast<int>(size), &channels, &rate, &decoded);
         if (frames < 0 || !decoded) {
             std::free(decoded);
             setError(error, "not a readable Ogg Vorbis stream");

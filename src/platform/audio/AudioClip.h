@@ -18,11 +18,11 @@ class AudioClip {
 public:
     /// From interleaved 16-bit samples. Null (and `error` set) for a bad layout: 1 or 2
     /// channels, 1000 to 192000 Hz, at least one whole frame.
-    static AudioClipPtr fromPcm(std::string name, std::vector<std::int16_t> samples,
-                                int channels, int frequency, std::string* error = nullptr);
+    static AudioClipPtr fromPcm(std::string name, std::vector<std::int16_t> samples, int channels,
+                                int frequency, std::string* error = nullptr);
     /// From interleaved float samples in [-1, 1] (clipped).
-    static AudioClipPtr fromFloats(std::string name, std::span<const float> samples,
-                                   int channels, int frequency, std::string* error = nullptr);
+    static AudioClipPtr fromFloats(std::string name, std::span<const float> samples, int channels,
+                                   int frequency, std::string* error = nullptr);
     /// Decodes a WAV or Ogg Vorbis image (told apart by content, not by name).
     static AudioClipPtr decode(std::string name, const std::uint8_t* bytes, std::size_t size,
                                std::string* error = nullptr);

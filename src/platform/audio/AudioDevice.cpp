@@ -16,7 +16,6 @@
 #include "platform/audio/AudioMath.h"
 #include "platform/core/Log.h"
 
-
 namespace sky {
 
 namespace {
@@ -181,8 +180,10 @@ void AudioDevice::Impl::goSilent(std::string why, bool expected) {
         g_silenceLogged = true;
         // Asked-for silence is news; a missing device is worth a warning.
         const std::string line = "sound is off: " + description + "; the game runs silent";
-        if (expected) Log::info(line);
-        else Log::warning(line);
+        if (expected)
+            Log::info(line);
+        else
+            Log::warning(line);
     }
 }
 
@@ -197,13 +198,17 @@ bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why
             return false;
         }
         if (g_configured == Configured::Speakers) {
-            why = "the sound already went to the speakers earlier in this run, so it cannot be "
-                  "recorded to " + file;
+            why =
+                "the sound already went to the speakers earlier in this run, so it cannot be "
+                "recorded to " +
+                file;
             return false;
         }
         if (g_configured == Configured::File && g_configuredFile != file) {
-            why = "the sound is already recorded to " + g_configuredFile + " in this run, so it "
-                  "cannot go to " + file;
+            why = "the sound is already recorded to " + g_configuredFile +
+                  " in this run, so it "
+                  "cannot go to " +
+                  file;
             return false;
         }
         if (g_configured == Configured::Nothing) {
@@ -289,8 +294,9 @@ void AudioDevice::Impl::release() {
         for (Voice& v : voices) {
             alSourceStop(v.source);
             alSourcei(v.source, AL_BUFFER, 0);
-            if (efx) alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0,
-                                AL_FILTER_NULL);
+            if (efx)
+                alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0,
+                           AL_FILTER_NULL);
             alDeleteSources(1, &v.source);
             if (efx) {
                 fx.deleteFilters(1, &v.directFilter);
@@ -393,8 +399,8 @@ void AudioDevice::Impl::apply(Voice& v, const VoiceParams& p) {
         }
         if (key != v.slotKey) {
             if (key > 0)
-                alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slotFor(key)),
-                           0, static_cast<ALint>(v.sendFilter));
+                alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slotFor(key)), 0,
+                           static_cast<ALint>(v.sendFilter));
             else
                 alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0,
                            AL_FILTER_NULL);
@@ -407,7 +413,9 @@ void AudioDevice::Impl::apply(Voice& v, const VoiceParams& p) {
 // ---- AudioDevice --------------------------------------------------------------------------
 
 AudioDevice::AudioDevice() : impl_(std::make_unique<Impl>()) {}
-AudioDevice::~AudioDevice() { close(); }
+AudioDevice::~AudioDevice() {
+    close();
+}
 
 void AudioDevice::open(const AudioOptions& options) {
     close();
@@ -426,14 +434,24 @@ void AudioDevice::close() {
     impl_->description = "closed";
 }
 
-AudioOutput AudioDevice::output() const { return impl_->output; }
-const std::string& AudioDevice::description() const { return impl_->description; }
+AudioOutput AudioDevice::output() const {
+    return impl_->output;
+}
+const std::string& AudioDevice::description() const {
+    return impl_->description;
+}
 int AudioDevice::voiceCount() const {
     return impl_->live() ? static_cast<int>(impl_->voices.size()) : impl_->silentVoices;
 }
-bool AudioDevice::hasEfx() const { return impl_->efx; }
-int AudioDevice::bufferCount() const { return static_cast<int>(impl_->buffers.size()); }
-int AudioDevice::effectSlotCount() const { return static_cast<int>(impl_->slots.size()); }
+bool AudioDevice::hasEfx() const {
+    return impl_->efx;
+}
+int AudioDevice::bufferCount() const {
+    return static_cast<int>(impl_->buffers.size());
+}
+int AudioDevice::effectSlotCount() const {
+    return static_cast<int>(impl_->slots.size());
+}
 
 void AudioDevice::endFrame() {
     if (!impl_->live()) return;

@@ -12,7 +12,9 @@ namespace {
 float g_volume = 1.0f;
 }
 
-float AudioListener::volume() { return g_volume; }
+float AudioListener::volume() {
+    return g_volume;
+}
 
 void AudioListener::setVolume(float volume) {
     g_volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;

@@ -88,12 +88,12 @@ float efxGainHfForLowPass(float cutoff, float q, float sampleRate) {
         for (int it = 0; it < 40; ++it) {
             double mid = 0.5 * (lo + hi);
             double got = meanPower(
-                [&](float f) {
-                    return efxLowPassResponse(static_cast<float>(mid), f, sampleRate);
-                },
+                [&](float f) { return efxLowPassResponse(static_cast<float>(mid), f, sampleRate); },
                 2.0 * cutoff);
-            if (got > want) hi = mid;
-            else lo = mid;
+            if (got > want)
+                hi = mid;
+            else
+                lo = mid;
         }
         matched = 0.5 * (lo + hi);
         if (cutoff <= 4000.0f) return static_cast<float>(matched);
@@ -104,11 +104,11 @@ float efxGainHfForLowPass(float cutoff, float q, float sampleRate) {
         for (int i = 0; i <= 24; ++i) {
             double f = 1000.0 * std::pow(2.0, i / 6.0);  // 1 to 16 kHz in sixths of octaves
             if (f >= top) break;
-            double want = 20.0 * std::log10(std::max(1e-5f, lowPassResponse(cutoff, q,
-                                                                           static_cast<float>(f))));
+            double want = 20.0 * std::log10(std::max(
+                                     1e-5f, lowPassResponse(cutoff, q, static_cast<float>(f))));
             double got = 20.0 * std::log10(std::max(
-                1e-5f, efxLowPassResponse(static_cast<float>(g), static_cast<float>(f),
-                                          sampleRate)));
+                                    1e-5f, efxLowPassResponse(static_cast<float>(g),
+                                                              static_cast<float>(f), sampleRate)));
             // The shelf cannot boost, so a resonant peak counts as flat.
             want = std::min(want, 0.0);
             e += (want - got) * (want - got);
@@ -132,7 +132,9 @@ double driveOfLevel(double level) {
     level = std::clamp(level, 0.0, 0.99);
     return 2.0 * level / (1.0 - level);
 }
-double levelOfDrive(double k) { return k / (2.0 + k); }
+double levelOfDrive(double k) {
+    return k / (2.0 + k);
+}
 }  // namespace
 
 float efxEdgeForDistortionLevel(float level) {

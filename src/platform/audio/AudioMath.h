@@ -45,6 +45,8 @@ float efxEdgeForDistortionLevel(float level);
 float combineDistortionLevels(float a, float b);
 
 /// Engine coordinates (left-handed, +Z forward) to OpenAL's (right-handed, -Z forward).
-inline Vec3 toOpenAl(const Vec3& v) { return {v.x, v.y, -v.z}; }
+inline Vec3 toOpenAl(const Vec3& v) {
+    return {v.x, v.y, -v.z};
+}
 
 }  // namespace sky::audio

@@ -16,7 +16,9 @@ std::uint64_t nextSerial() {
     static std::uint64_t serial = 0;
     return ++serial;
 }
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 }  // namespace
 
 AudioSource::~AudioSource() {
@@ -82,7 +84,9 @@ void AudioSource::setDopplerLevel(float level) {
     sanitize();
 }
 
-double AudioSource::now() const { return engine().time().realtimeSinceStartup; }
+double AudioSource::now() const {
+    return engine().time().realtimeSinceStartup;
+}
 
 void AudioSource::attachToSystem() {
     if (system_) return;
@@ -229,7 +233,9 @@ void AudioSource::onEnable() {
     if (playOnAwake_ && clip_) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
 void AudioSource::onDestroy() {
     stop();

@@ -100,13 +100,13 @@ private:
 
     struct Play {
         AudioClipPtr clip;
-        double position = 0.0;    // s into the clip
+        double position = 0.0;  // s into the clip
         float volumeScale = 1.0f;
         bool oneShot = false;
-        bool seek = false;        // position changed by hand; the device must follow
-        int voice = -1;           // device voice, -1 while inaudible
+        bool seek = false;  // position changed by hand; the device must follow
+        int voice = -1;     // device voice, -1 while inaudible
         bool voicePaused = false;
-        std::uint64_t serial = 0; // order of starting, for stable voice choices
+        std::uint64_t serial = 0;  // order of starting, for stable voice choices
     };
 
     void sanitize();
@@ -124,7 +124,7 @@ private:
     float minDistance_ = 1.0f;    ///< m
     float maxDistance_ = 500.0f;  ///< m
     float spatialBlend_ = 0.0f;
-    float dopplerLevel_ = 1.0f;   ///< 0 - 5
+    float dopplerLevel_ = 1.0f;  ///< 0 - 5
     bool playOnAwake_ = true;
     bool mute_ = false;
 
@@ -132,7 +132,7 @@ private:
     mutable double clock_ = 0.0;  // real time the plays were last advanced to
     bool paused_ = false;
     bool warned_ = false;
-    float dopplerPitch_ = 1.0f;   // set by the audio system every frame
+    float dopplerPitch_ = 1.0f;  // set by the audio system every frame
     Vec3 lastPosition_{0.0f};
     bool hasLastPosition_ = false;
     AudioSystem* system_ = nullptr;

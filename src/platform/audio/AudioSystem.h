@@ -65,9 +65,9 @@ private:
 
     struct Candidate {
         AudioSource* source;
-        int play;           // index into the source's plays
-        float priority;     // what the listener hears, before the listener's own volume
-        float rank;         // priority, with a bonus for holding a voice already
+        int play;        // index into the source's plays
+        float priority;  // what the listener hears, before the listener's own volume
+        float rank;      // priority, with a bonus for holding a voice already
         float distance;
     };
     struct ListenerState {
@@ -91,7 +91,7 @@ private:
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;  // enabled ones, oldest first
     std::vector<char> voiceBusy_;
-    std::vector<Candidate> candidates_;      // kept between frames to spare allocations
+    std::vector<Candidate> candidates_;  // kept between frames to spare allocations
     AudioListener* heard_ = nullptr;
     Vec3 lastListenerPosition_{0.0f};
     bool hasLastListener_ = false;

@@ -15,12 +15,12 @@ class EngineSoundLoop : public Component {
 public:
     /// The clip looped; the library's "engine_loop" when none is set at awake.
     AudioClipPtr clip;
-    float idlePitch = 0.5f;   ///< pitch at standstill
-    float topPitch = 3.5f;    ///< pitch at topSpeed and above
-    float topSpeed = 55.0f;   ///< m/s
-    float volume = 0.8f;      ///< 0 - 1
+    float idlePitch = 0.5f;     ///< pitch at standstill
+    float topPitch = 3.5f;      ///< pitch at topSpeed and above
+    float topSpeed = 55.0f;     ///< m/s
+    float volume = 0.8f;        ///< 0 - 1
     float minDistance = 10.0f;  ///< m
-    float response = 5.0f;    ///< 1/s, how fast the pitch follows the speed
+    float response = 5.0f;      ///< 1/s, how fast the pitch follows the speed
 
     /// Speed driving the pitch, m/s (its size counts, not its sign).
     void setSpeed(float metresPerSecond);

@@ -33,8 +33,10 @@ float sampleAt(const std::uint8_t* p, std::uint16_t format, int bits) {
         return std::isfinite(d) ? static_cast<float>(d) : 0.0f;
     }
     switch (bits) {
-        case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-        case 16: return static_cast<std::int16_t>(le16(p)) / 32768.0f;
+        case 8:
+            return (static_cast<int>(p[0]) - 128) / 128.0f;
+        case 16:
+            return static_cast<std::int16_t>(le16(p)) / 32768.0f;
         case 24: {
             // Placed in the top three bytes so the sign comes along.
             std::int32_t w = static_cast<std::int32_t>((static_cast<std::uint32_t>(p[0]) << 8) |
@@ -42,7 +44,8 @@ float sampleAt(const std::uint8_t* p, std::uint16_t format, int bits) {
                                                        (static_cast<std::uint32_t>(p[2]) << 24));
             return static_cast<float>(w / 2147483648.0);
         }
-        default: return static_cast<float>(static_cast<std::int32_t>(le32(p)) / 2147483648.0);
+        default:
+            return static_cast<float>(static_cast<std::int32_t>(le32(p)) / 2147483648.0);
     }
 }
 
@@ -177,8 +180,8 @@ bool readWavFile(const std::string& path, WavData& out, std::string& error) {
     return true;
 }
 
-bool writeWav16(const std::string& path, const float* samples, std::size_t frames,
-                int channels, int frequency, std::string& error) {
+bool writeWav16(const std::string& path, const float* samples, std::size_t frames, int channels,
+                int frequency, std::string& error) {
     if (channels < 1 || channels > 8 || frequency < 1000) {
         error = path + ": bad channel count or sample rate";
         return false;

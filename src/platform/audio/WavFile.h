@@ -29,8 +29,8 @@ bool decodeWav(const std::uint8_t* bytes, std::size_t size, WavData& out, std::s
 bool readWavFile(const std::string& path, WavData& out, std::string& error);
 
 /// Writes interleaved samples as 16-bit PCM (rounded, clipped to full scale).
-bool writeWav16(const std::string& path, const float* samples, std::size_t frames,
-                int channels, int frequency, std::string& error);
+bool writeWav16(const std::string& path, const float* samples, std::size_t frames, int channels,
+                int frequency, std::string& error);
 
 /// Whole file as bytes; false with a message naming the file when it cannot be read or
 /// is larger than `maxBytes`.

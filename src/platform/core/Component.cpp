@@ -6,15 +6,21 @@
 
 namespace sky {
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (!owner_ || !owner_->born_ || !owner_->activeInHierarchy_ || !awoken_ || destroyed_) return;
-    if (enabled && !live_) engine().setComponentLive(*this, true);
-    else if (!enabled && live_) engine().setComponentLive(*this, false);
+    if (enabled && !live_)
+        engine().setComponentLive(*this, true);
+    else if (!enabled && live_)
+        engine().setComponentLive(*this, false);
 }
 
 void Component::startRoutine(Routine routine) {

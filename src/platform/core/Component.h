@@ -17,8 +17,8 @@ namespace sky {
 class Engine;
 class GameObject;
 class Transform;
-class Collider;     // supplied by the physics layer
-struct Collision;   // supplied by the physics layer
+class Collider;    // supplied by the physics layer
+struct Collision;  // supplied by the physics layer
 
 class Component {
 public:
@@ -82,7 +82,7 @@ private:
     std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
     std::unordered_map<std::string, RoutineFactory> namedRoutines_;
     bool enabled_ = true;
-    bool live_ = false;       // active and enabled, with onEnable delivered
+    bool live_ = false;  // active and enabled, with onEnable delivered
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;

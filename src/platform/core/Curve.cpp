@@ -5,7 +5,9 @@
 
 namespace sky {
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) { setKeys(std::move(keys)); }
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+    setKeys(std::move(keys));
+}
 
 void AnimationCurve::setKeys(std::vector<Keyframe> keys) {
     keys_ = std::move(keys);

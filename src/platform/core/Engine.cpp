@@ -31,8 +31,10 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
     o.id_ = nextObjectId_++;
     objects_.push_back(std::move(obj));
     if (parent) o.transform().setParent(parent, false);
-    if (building()) unborn_.push_back(&o);
-    else bringToLife(o);
+    if (building())
+        unborn_.push_back(&o);
+    else
+        bringToLife(o);
     return o;
 }
 
@@ -60,7 +62,9 @@ void Engine::birthPending() {
     }
 }
 
-void Engine::registerComponent(Component& c) { components_.push_back(&c); }
+void Engine::registerComponent(Component& c) {
+    components_.push_back(&c);
+}
 
 void Engine::deliverActivation(GameObject& o, bool nowActive) {
     o.activeInHierarchy_ = nowActive;
@@ -158,7 +162,9 @@ void Engine::destroyNow(GameObject& o) {
     needsCompact_ = true;
 }
 
-void Engine::keepAcrossLoads(GameObject& o) { o.transform().root().gameObject().keepAcrossLoads_ = true; }
+void Engine::keepAcrossLoads(GameObject& o) {
+    o.transform().root().gameObject().keepAcrossLoads_ = true;
+}
 
 std::vector<GameObject*> Engine::rootObjects() const {
     std::vector<GameObject*> out;
@@ -224,9 +230,9 @@ void Engine::compact() {
                                 [](const std::unique_ptr<Component>& c) { return c->dead_; }),
                  cs.end());
     }
-    unborn_.erase(std::remove_if(unborn_.begin(), unborn_.end(),
-                                 [](GameObject* o) { return o->dead_; }),
-                  unborn_.end());
+    unborn_.erase(
+        std::remove_if(unborn_.begin(), unborn_.end(), [](GameObject* o) { return o->dead_; }),
+        unborn_.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::unique_ptr<GameObject>& o) { return o->dead_; }),
                    objects_.end());
@@ -356,12 +362,18 @@ void Engine::startRoutine(Component& owner, Routine r) {
 
 bool Engine::routineReady(Routine::promise_type& p) const {
     switch (p.wait) {
-        case WaitKind::None: return true;
-        case WaitKind::Frame: return static_cast<double>(time_.frameCount) >= p.waitTarget;
-        case WaitKind::GameSeconds: return time_.time >= p.waitTarget;
-        case WaitKind::RealSeconds: return time_.realtimeSinceStartup >= p.waitTarget;
-        case WaitKind::Until: return !p.predicate || p.predicate();
-        case WaitKind::Child: return false;
+        case WaitKind::None:
+            return true;
+        case WaitKind::Frame:
+            return static_cast<double>(time_.frameCount) >= p.waitTarget;
+        case WaitKind::GameSeconds:
+            return time_.time >= p.waitTarget;
+        case WaitKind::RealSeconds:
+            return time_.realtimeSinceStartup >= p.waitTarget;
+        case WaitKind::Until:
+            return !p.predicate || p.predicate();
+        case WaitKind::Child:
+            return false;
     }
     return false;
 }
@@ -431,8 +443,10 @@ void Engine::stopRoutines(Component& owner) {
         if (r.owner != &owner || r.finished) continue;
         bool running = std::find(runningRoutines_.begin(), runningRoutines_.end(), i) !=
                        runningRoutines_.end();
-        if (running) r.stop = true;  // ended as soon as it next suspends
-        else destroyRoutine(r);
+        if (running)
+            r.stop = true;  // ended as soon as it next suspends
+        else
+            destroyRoutine(r);
     }
 }
 

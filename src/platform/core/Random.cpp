@@ -10,7 +10,9 @@ std::uint64_t splitmix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ std::uint64_t Random::nextU64() {
     return result;
 }
 
-float Random::value() { return static_cast<float>(nextU64() >> 40) * (1.0f / 16777216.0f); }
+float Random::value() {
+    return static_cast<float>(nextU64() >> 40) * (1.0f / 16777216.0f);
+}
 
 float Random::range(float min, float max) {
     // Inclusive at both ends: a 24-bit draw spread over [0, 1].

@@ -30,10 +30,18 @@ struct WaitUntil {
     std::function<bool()> predicate;
 };
 
-inline WaitFrame nextFrame() { return {}; }
-inline WaitGameSeconds seconds(float s) { return {s}; }
-inline WaitRealSeconds realSeconds(float s) { return {s}; }
-inline WaitUntil until(std::function<bool()> p) { return {std::move(p)}; }
+inline WaitFrame nextFrame() {
+    return {};
+}
+inline WaitGameSeconds seconds(float s) {
+    return {s};
+}
+inline WaitRealSeconds realSeconds(float s) {
+    return {s};
+}
+inline WaitUntil until(std::function<bool()> p) {
+    return {std::move(p)};
+}
 
 class Routine {
 public:

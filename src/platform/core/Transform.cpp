@@ -1,14 +1,15 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
 
 namespace sky {
 
-std::shared_ptr<LifeToken> Transform::lifeToken() const { return owner_->lifeToken(); }
+std::shared_ptr<LifeToken> Transform::lifeToken() const {
+    return owner_->lifeToken();
+}
 
 Transform* Transform::child(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -131,7 +132,9 @@ const Mat4& Transform::localToWorldMatrix() const {
     updateWorld();
     return world_;
 }
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
@@ -184,9 +187,13 @@ Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
                 s.z != 0 ? local.z / s.z : 0);
 }
 
-Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+Vec3 Transform::inverseTransformDirection(const Vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
 
-Vec3 Transform::transformVector(const Vec3& v) const { return Vec3(localToWorldMatrix() * Vec4(v, 0.0f)); }
+Vec3 Transform::transformVector(const Vec3& v) const {
+    return Vec3(localToWorldMatrix() * Vec4(v, 0.0f));
+}
 
 Vec3 Transform::inverseTransformVector(const Vec3& v) const {
     Vec3 local = glm::inverse(rotation()) * v;
@@ -201,8 +208,10 @@ void Transform::translate(const Vec3& delta, Space space) {
 
 void Transform::rotate(const Vec3& euler, Space space) {
     Quat r = QuatFromEuler(euler);
-    if (space == Space::Self) setLocalRotation(localRotation_ * r);
-    else setRotation(r * rotation());
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * r);
+    else
+        setRotation(r * rotation());
 }
 
 void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {

@@ -60,9 +60,9 @@ private:
     friend class Rigidbody;
 
     PhysicsWorld* world_ = nullptr;
-    Rigidbody* body_ = nullptr;                    // body it is bound to
-    std::unique_ptr<btCollisionShape> shape_;      // built at bind time
-    std::unique_ptr<btCollisionObject> object_;    // own object when static or a trigger
+    Rigidbody* body_ = nullptr;                  // body it is bound to
+    std::unique_ptr<btCollisionShape> shape_;    // built at bind time
+    std::unique_ptr<btCollisionObject> object_;  // own object when static or a trigger
     PhysicMaterialRef material_;
     Vec3 center_{0.0f};
     Vec3 builtScale_{1.0f};

@@ -1,8 +1,7 @@
 #include "platform/physics/MeshCollider.h"
 
-#include <btBulletCollisionCommon.h>
-
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
+#include <btBulletCollisionCommon.h>
 
 #include <cmath>
 
@@ -40,14 +39,17 @@ std::unique_ptr<btCollisionShape> MeshCollider::createShape(const Vec3& scale) {
         }
         auto hull = std::make_unique<btConvexHullShape>();
         for (const Vec3& v : vertices_) hull->addPoint(btVector3(v.x, v.y, v.z), false);
-        hull->setLocalScaling(btVector3(std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)));
+        hull->setLocalScaling(
+            btVector3(std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)));
         hull->recalcLocalAabb();
         hull->optimizeConvexHull();
         return hull;
     }
     if (indices_.empty() || indices_.size() % 3 != 0) {
-        Log::error("Mesh collider on '" + who + "': the index list needs three indices per "
-                   "triangle (it has " + std::to_string(indices_.size()) + ")");
+        Log::error("Mesh collider on '" + who +
+                   "': the index list needs three indices per "
+                   "triangle (it has " +
+                   std::to_string(indices_.size()) + ")");
         return nullptr;
     }
     for (std::size_t i = 0; i < indices_.size(); ++i)

@@ -13,7 +13,9 @@ class PhysicMaterial {
 public:
     PhysicMaterial() = default;
     explicit PhysicMaterial(std::string n, float friction = 0.6f, float bounce = 0.0f)
-        : name(std::move(n)), dynamicFriction(friction), staticFriction(friction),
+        : name(std::move(n)),
+          dynamicFriction(friction),
+          staticFriction(friction),
           bounciness(bounce) {}
 
     std::string name;

@@ -121,13 +121,11 @@ void PhysicsWorld::dispatchContacts(float /*dt*/) {
         if (!alive(a) || !alive(b)) continue;
         const Collision fromA = seenFrom(*a, *b, pc.points, false, pc.impulse);
         const Collision fromB = seenFrom(*b, *a, pc.points, true, pc.impulse);
-        forEachReceiver(*a, [&](Component& c) {
-            stay ? c.onCollisionStay(fromA) : c.onCollisionEnter(fromA);
-        });
+        forEachReceiver(
+            *a, [&](Component& c) { stay ? c.onCollisionStay(fromA) : c.onCollisionEnter(fromA); });
         if (!alive(a) || !alive(b)) continue;
-        forEachReceiver(*b, [&](Component& c) {
-            stay ? c.onCollisionStay(fromB) : c.onCollisionEnter(fromB);
-        });
+        forEachReceiver(
+            *b, [&](Component& c) { stay ? c.onCollisionStay(fromB) : c.onCollisionEnter(fromB); });
     }
     for (const auto& pair : previousTouching) {
         if (touchingNow.count(pair)) continue;

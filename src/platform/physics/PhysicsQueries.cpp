@@ -20,7 +20,9 @@ using phys::toGlm;
 namespace {
 
 bool usableRay(const Vec3& origin, const Vec3& direction, float maxDistance) {
-    auto fin = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    auto fin = [](const Vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
     return fin(origin) && fin(direction) && glm::length(direction) > 1e-8f && maxDistance > 0.0f &&
            !std::isnan(maxDistance);
 }
@@ -52,21 +54,25 @@ struct AllHits : btCollisionWorld::RayResultCallback {
         btVector3 normal;
         int child = -1;
         switch (phys::exactRayTest(o, from, to, fraction, normal, child)) {
-            case phys::ExactRay::NotHandled: return true;
-            case phys::ExactRay::Miss: return false;
+            case phys::ExactRay::NotHandled:
+                return true;
+            case phys::ExactRay::Miss:
+                return false;
             case phys::ExactRay::Hit:
-                const_cast<AllHits*>(this)->hits.push_back({o, child, fraction, normal.normalized()});
+                const_cast<AllHits*>(this)->hits.push_back(
+                    {o, child, fraction, normal.normalized()});
                 return false;
         }
         return true;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         int child = -1;
         if (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
             child = r.m_localShapeInfo->m_triangleIndex;
-        btVector3 n = normalInWorldSpace
-                          ? r.m_hitNormalLocal
-                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal;
         hits.push_back({r.m_collisionObject, child, r.m_hitFraction, n.normalized()});
         m_collisionObject = r.m_collisionObject;
         return m_closestHitFraction;  // keep looking
@@ -139,7 +145,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
                                  int indexA, const btCollisionObjectWrapper* b, int,
                                  int indexB) override {
             const bool probeIsA = a->getCollisionObject() == probe;
-            const btCollisionObject* other = probeIsA ? b->getCollisionObject() : a->getCollisionObject();
+            const btCollisionObject* other =
+                probeIsA ? b->getCollisionObject() : a->getCollisionObject();
             const int child = probeIsA ? indexB : indexA;
             if (cp.getDistance() > 0.0f) return 0;
             if (Collider* c = world->colliderOf(other, child))

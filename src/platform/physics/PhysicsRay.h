@@ -3,9 +3,8 @@
 // a ground box hundreds of metres long its answer wanders by centimetres from one step to the
 // next, which a wheel feels as a rough road. Boxes and spheres have closed forms; other
 // convex shapes keep Bullet's answer. Physics layer only.
-#include <btBulletCollisionCommon.h>
-
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 
@@ -92,9 +91,8 @@ enum class ExactRay { NotHandled, Miss, Hit };
 
 /// Tests a ray against an object made only of boxes and spheres (alone or as children of a
 /// compound) without Bullet's iterative cast; anything else is NotHandled.
-inline ExactRay exactRayTest(const btCollisionObject* o, const btVector3& from,
-                             const btVector3& to, btScalar& fraction, btVector3& normal,
-                             int& child) {
+inline ExactRay exactRayTest(const btCollisionObject* o, const btVector3& from, const btVector3& to,
+                             btScalar& fraction, btVector3& normal, int& child) {
     auto simple = [](const btCollisionShape* s) {
         return s->getShapeType() == BOX_SHAPE_PROXYTYPE ||
                s->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
@@ -115,8 +113,8 @@ inline ExactRay exactRayTest(const btCollisionObject* o, const btVector3& from,
     for (int i = 0; i < c->getNumChildShapes(); ++i) {
         btScalar f = 1.0f;
         btVector3 n;
-        if (exactRayHit(c->getChildShape(i), o->getWorldTransform() * c->getChildTransform(i),
-                        from, to, f, n) &&
+        if (exactRayHit(c->getChildShape(i), o->getWorldTransform() * c->getChildTransform(i), from,
+                        to, f, n) &&
             f <= best) {
             best = f;
             normal = n;

@@ -235,10 +235,10 @@ void PhysicsWorld::bindCollider(Collider& c) {
                                      btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                      btCollisionObject::CF_KINEMATIC_OBJECT);
         c.object_->setActivationState(DISABLE_DEACTIVATION);
-        world_->addCollisionObject(c.object_.get(), btBroadphaseProxy::SensorTrigger,
-                                   btBroadphaseProxy::AllFilter &
-                                       ~(btBroadphaseProxy::SensorTrigger |
-                                         btBroadphaseProxy::StaticFilter));
+        world_->addCollisionObject(
+            c.object_.get(), btBroadphaseProxy::SensorTrigger,
+            btBroadphaseProxy::AllFilter &
+                ~(btBroadphaseProxy::SensorTrigger | btBroadphaseProxy::StaticFilter));
     } else {
         c.object_->setCollisionFlags(c.object_->getCollisionFlags() |
                                      btCollisionObject::CF_STATIC_OBJECT);
@@ -302,7 +302,9 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) c
 
 // ---- the step -----------------------------------------------------------------------------------
 
-void PhysicsWorld::onPhysicsStep(Engine&, float dt) { step(dt); }
+void PhysicsWorld::onPhysicsStep(Engine&, float dt) {
+    step(dt);
+}
 
 void PhysicsWorld::onRender(Engine& engine) {
     drawnInterpolated_.clear();

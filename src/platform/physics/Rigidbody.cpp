@@ -17,7 +17,9 @@ using phys::toBt;
 using phys::toGlm;
 
 namespace {
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 }  // namespace
 
 Rigidbody::Rigidbody() = default;
@@ -107,16 +109,22 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
 
 Vec3 Rigidbody::getPointVelocity(const Vec3& worldPoint) const {
     if (!body_) return Vec3(0.0f);
-    return toGlm(body_->getVelocityInLocalPoint(toBt(worldPoint) -
-                                                body_->getCenterOfMassPosition()));
+    return toGlm(
+        body_->getVelocityInLocalPoint(toBt(worldPoint) - body_->getCenterOfMassPosition()));
 }
 
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
     if (!body_ || kinematic_ || !finite(force)) return;
     switch (mode) {
-        case ForceMode::Force: body_->applyCentralForce(toBt(force)); break;
-        case ForceMode::Acceleration: body_->applyCentralForce(toBt(force * mass_)); break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(toBt(force)); break;
+        case ForceMode::Force:
+            body_->applyCentralForce(toBt(force));
+            break;
+        case ForceMode::Acceleration:
+            body_->applyCentralForce(toBt(force * mass_));
+            break;
+        case ForceMode::Impulse:
+            body_->applyCentralImpulse(toBt(force));
+            break;
         case ForceMode::VelocityChange:
             body_->setLinearVelocity(body_->getLinearVelocity() + toBt(force));
             break;
@@ -130,7 +138,9 @@ void Rigidbody::addRelativeForce(const Vec3& localForce, ForceMode mode) {
 void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
     if (!body_ || kinematic_ || !finite(torque)) return;
     switch (mode) {
-        case ForceMode::Force: body_->applyTorque(toBt(torque)); break;
+        case ForceMode::Force:
+            body_->applyTorque(toBt(torque));
+            break;
         case ForceMode::Acceleration: {
             // Angular acceleration regardless of the inertia: torque = I * alpha, body axes.
             const btMatrix3x3& r = body_->getWorldTransform().getBasis();
@@ -139,7 +149,9 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
             body_->applyTorque(r * btVector3(local.x() * i.x, local.y() * i.y, local.z() * i.z));
             break;
         }
-        case ForceMode::Impulse: body_->applyTorqueImpulse(toBt(torque)); break;
+        case ForceMode::Impulse:
+            body_->applyTorqueImpulse(toBt(torque));
+            break;
         case ForceMode::VelocityChange:
             body_->setAngularVelocity(body_->getAngularVelocity() +
                                       toBt(torque) * body_->getAngularFactor());
@@ -151,15 +163,22 @@ void Rigidbody::addRelativeTorque(const Vec3& localTorque, ForceMode mode) {
     addTorque(transform().rotation() * localTorque, mode);
 }
 
-void Rigidbody::addForceAtPosition(const Vec3& force, const Vec3& worldPosition,
-                                   ForceMode mode) {
+void Rigidbody::addForceAtPosition(const Vec3& force, const Vec3& worldPosition, ForceMode mode) {
     if (!body_ || kinematic_ || !finite(force) || !finite(worldPosition)) return;
     const btVector3 rel = toBt(worldPosition) - body_->getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: body_->applyForce(toBt(force), rel); break;
-        case ForceMode::Acceleration: body_->applyForce(toBt(force * mass_), rel); break;
-        case ForceMode::Impulse: body_->applyImpulse(toBt(force), rel); break;
-        case ForceMode::VelocityChange: body_->applyImpulse(toBt(force * mass_), rel); break;
+        case ForceMode::Force:
+            body_->applyForce(toBt(force), rel);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyForce(toBt(force * mass_), rel);
+            break;
+        case ForceMode::Impulse:
+            body_->applyImpulse(toBt(force), rel);
+            break;
+        case ForceMode::VelocityChange:
+            body_->applyImpulse(toBt(force * mass_), rel);
+            break;
     }
 }
 
@@ -168,8 +187,12 @@ void Rigidbody::setContinuousCollisionDetection(bool on) {
     applyFlags();
 }
 
-Vec3 Rigidbody::position() const { return currPosition_; }
-Quat Rigidbody::rotation() const { return currRotation_; }
+Vec3 Rigidbody::position() const {
+    return currPosition_;
+}
+Quat Rigidbody::rotation() const {
+    return currRotation_;
+}
 
 Vec3 Rigidbody::interpolatedPosition(float alpha) const {
     if (!interpolate_) return currPosition_;
@@ -233,7 +256,8 @@ void Rigidbody::rebuildShape() {
     auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : 0.0f; };
     if (!comSet_) {
         const btVector3 mid = colliders_.empty() ? btVector3(0, 0, 0) : (lo + hi) * 0.5f;
-        com_ = Vec3(safeDiv(mid.x(), scale.x), safeDiv(mid.y(), scale.y), safeDiv(mid.z(), scale.z));
+        com_ =
+            Vec3(safeDiv(mid.x(), scale.x), safeDiv(mid.y(), scale.y), safeDiv(mid.z(), scale.z));
     }
     const btVector3 comRigid = toBt(com_ * scale);
     compound_ = std::make_unique<btCompoundShape>(true, static_cast<int>(colliders_.size()));
@@ -267,7 +291,8 @@ void Rigidbody::updateMassProperties() {
     if (!body_) return;
     if (kinematic_) {
         body_->setMassProps(0.0f, btVector3(0, 0, 0));
-        body_->setCollisionFlags(body_->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body_->setCollisionFlags(body_->getCollisionFlags() |
+                                 btCollisionObject::CF_KINEMATIC_OBJECT);
         body_->setActivationState(DISABLE_DEACTIVATION);
         return;
     }
@@ -288,8 +313,10 @@ void Rigidbody::applyFlags() {
     if (!body_) return;
     body_->setAngularFactor(freezeRotation_ ? 0.0f : 1.0f);
     int flags = body_->getFlags();
-    if (useGravity_) flags &= ~BT_DISABLE_WORLD_GRAVITY;
-    else flags |= BT_DISABLE_WORLD_GRAVITY;
+    if (useGravity_)
+        flags &= ~BT_DISABLE_WORLD_GRAVITY;
+    else
+        flags |= BT_DISABLE_WORLD_GRAVITY;
     body_->setFlags(flags);
     if (world_) body_->setGravity(useGravity_ ? toBt(world_->gravity()) : btVector3(0, 0, 0));
     // Bullet's own swept test skips compound shapes, which every body here is; the world

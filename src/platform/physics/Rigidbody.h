@@ -125,13 +125,13 @@ private:
     friend class WheelCollider;
     friend class WheelSolver;
 
-    void rebuildShape();            // from the bound colliders
+    void rebuildShape();  // from the bound colliders
     void updateMassProperties();
     void applyFlags();
     // Teleports when the object was moved by hand; `asMotion` keeps the previous pose as
     // where the body came from (kinematic bodies get their speed from it).
     void pullTransform(bool asMotion = false);
-    void pushTransform();           // write the simulated pose to the object
+    void pushTransform();  // write the simulated pose to the object
     Vec3 comWorldOffset() const;
 
     PhysicsWorld* world_ = nullptr;

@@ -12,8 +12,12 @@
 namespace sky {
 
 namespace {
-float positive(float v, float fallback) { return std::isfinite(v) && v > 0.0f ? v : fallback; }
-Vec3 absScale(const Vec3& s) { return Vec3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)); }
+float positive(float v, float fallback) {
+    return std::isfinite(v) && v > 0.0f ? v : fallback;
+}
+Vec3 absScale(const Vec3& s) {
+    return Vec3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
+}
 }  // namespace
 
 void BoxCollider::setSize(const Vec3& s) {
@@ -25,9 +29,8 @@ std::unique_ptr<btCollisionShape> BoxCollider::createShape(const Vec3& scale) {
     const Vec3 half = size_ * absScale(scale) * 0.5f;
     // A box with no extent would give Bullet a degenerate shape; keep a sliver.
     const float minHalf = 0.0005f;
-    auto box = std::make_unique<btBoxShape>(btVector3(std::max(half.x, minHalf),
-                                                      std::max(half.y, minHalf),
-                                                      std::max(half.z, minHalf)));
+    auto box = std::make_unique<btBoxShape>(
+        btVector3(std::max(half.x, minHalf), std::max(half.y, minHalf), std::max(half.z, minHalf)));
     // Bullet's default 4 cm collision margin is inside the box for btBoxShape; keep it small
     // for thin walls.
     box->setMargin(std::min(0.04f, std::max(minHalf, std::min({half.x, half.y, half.z}) * 0.5f)));
@@ -69,9 +72,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::createShape(const Vec3& scale
     // The cylinder part; a capsule shorter than its caps is a sphere.
     const float cyl = std::max(height_ * along - 2.0f * r, 0.0f);
     switch (direction_) {
-        case Direction::X: return std::make_unique<btCapsuleShapeX>(r, cyl);
-        case Direction::Z: return std::make_unique<btCapsuleShapeZ>(r, cyl);
-        case Direction::Y: break;
+        case Direction::X:
+            return std::make_unique<btCapsuleShapeX>(r, cyl);
+        case Direction::Z:
+            return std::make_unique<btCapsuleShapeZ>(r, cyl);
+        case Direction::Y:
+            break;
     }
     return std::make_unique<btCapsuleShape>(r, cyl);
 }

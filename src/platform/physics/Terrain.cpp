@@ -14,8 +14,8 @@ void Terrain::setTerrainData(std::shared_ptr<TerrainData> data) {
 
 float Terrain::sampleHeight(const Vec3& worldPosition) const {
     const Vec3 origin = transform().position();
-    return origin.y + data_->interpolatedHeight(worldPosition.x - origin.x,
-                                                worldPosition.z - origin.z);
+    return origin.y +
+           data_->interpolatedHeight(worldPosition.x - origin.x, worldPosition.z - origin.z);
 }
 
 }  // namespace sky

@@ -1,8 +1,7 @@
 #include "platform/physics/TerrainCollider.h"
 
-#include <btBulletCollisionCommon.h>
-
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +34,8 @@ std::unique_ptr<btCollisionShape> TerrainCollider::createShape(const Vec3& /*sca
     const auto [lo, hi] = std::minmax_element(metres_.begin(), metres_.end());
     minHeight_ = *lo;
     maxHeight_ = std::max(*hi, *lo + 0.001f);
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(
-        n, n, metres_.data(), 1.0f, minHeight_, maxHeight_, 1, PHY_FLOAT, false);
+    auto shape = std::make_unique<btHeightfieldTerrainShape>(n, n, metres_.data(), 1.0f, minHeight_,
+                                                             maxHeight_, 1, PHY_FLOAT, false);
     const float cells = static_cast<float>(n - 1);
     shape->setLocalScaling(btVector3(d.size().x / cells, 1.0f, d.size().z / cells));
     shape->setUseDiamondSubdivision(false);

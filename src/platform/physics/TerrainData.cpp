@@ -14,8 +14,7 @@ bool fail(std::string* error, std::string text) {
 
 bool TerrainData::setHeights(int resolution, std::vector<float> heights, std::string* error) {
     if (resolution < 2)
-        return fail(error, "height grid resolution " + std::to_string(resolution) +
-                               " is below 2");
+        return fail(error, "height grid resolution " + std::to_string(resolution) + " is below 2");
     const std::size_t want = static_cast<std::size_t>(resolution) * resolution;
     if (heights.size() != want)
         return fail(error, "height grid of " + std::to_string(resolution) + " per side needs " +
@@ -55,8 +54,8 @@ bool TerrainData::setAlphamaps(int width, int height, int layers, std::vector<fl
                                " has an empty side");
     const std::size_t want = static_cast<std::size_t>(width) * height * layers;
     if (weights.size() != want)
-        return fail(error, "texture weight map needs " + std::to_string(want) +
-                               " weights, got " + std::to_string(weights.size()));
+        return fail(error, "texture weight map needs " + std::to_string(want) + " weights, got " +
+                               std::to_string(weights.size()));
     for (std::size_t i = 0; i < weights.size(); ++i)
         if (!std::isfinite(weights[i]))
             return fail(error, "texture weight " + std::to_string(i) + " is not a finite number");

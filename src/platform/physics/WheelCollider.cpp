@@ -32,7 +32,9 @@ void WheelCollider::setSuspensionSpring(const JointSpring& s) {
                                  : spring_.targetPosition;
 }
 
-float WheelCollider::rpm() const { return omega_ * 60.0f / (2.0f * std::numbers::pi_v<float>); }
+float WheelCollider::rpm() const {
+    return omega_ * 60.0f / (2.0f * std::numbers::pi_v<float>);
+}
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     const Transform& t = transform();

@@ -38,9 +38,13 @@ struct SuspensionRay : btCollisionWorld::ClosestRayResultCallback {
         int part = -1;
         auto* me = const_cast<SuspensionRay*>(this);
         switch (phys::exactRayTest(o, m_rayFromWorld, m_rayToWorld, fraction, normal, part)) {
-            case phys::ExactRay::NotHandled: return true;
-            case phys::ExactRay::Miss: return false;
-            case phys::ExactRay::Hit: me->take(o, part, fraction, normal); return false;
+            case phys::ExactRay::NotHandled:
+                return true;
+            case phys::ExactRay::Miss:
+                return false;
+            case phys::ExactRay::Hit:
+                me->take(o, part, fraction, normal);
+                return false;
         }
         return true;
     }
@@ -48,9 +52,10 @@ struct SuspensionRay : btCollisionWorld::ClosestRayResultCallback {
         const int part = (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
                              ? r.m_localShapeInfo->m_triangleIndex
                              : -1;
-        const btVector3 normal = normalInWorld ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() *
-                                                     r.m_hitNormalLocal;
+        const btVector3 normal =
+            normalInWorld
+                ? r.m_hitNormalLocal
+                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         take(r.m_collisionObject, part, r.m_hitFraction, normal);
         return m_closestHitFraction;
     }
@@ -64,16 +69,21 @@ struct SuspensionRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
-float sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
+float sign(float v) {
+    return v < 0.0f ? -1.0f : 1.0f;
+}
 
 // A friction curve with its divisions done once per step: the spin loop below evaluates it
 // thirty times per wheel per step.
 struct PreparedCurve {
     float e, invE, a, invSpan, ev, av;
     explicit PreparedCurve(const WheelFrictionCurve& c)
-        : e(std::max(c.extremumSlip, 1e-4f)), invE(1.0f / e),
-          a(std::max(c.asymptoteSlip, e + 1e-4f)), invSpan(1.0f / (a - e)),
-          ev(c.extremumValue), av(c.asymptoteValue) {}
+        : e(std::max(c.extremumSlip, 1e-4f)),
+          invE(1.0f / e),
+          a(std::max(c.asymptoteSlip, e + 1e-4f)),
+          invSpan(1.0f / (a - e)),
+          ev(c.extremumValue),
+          av(c.asymptoteValue) {}
     // The same shape as WheelFrictionCurve::evaluate.
     void evaluate(float slip, float& value, float& slope) const {
         const float s = std::fabs(slip);
@@ -120,8 +130,8 @@ void WheelSolver::shareSprungMass(Rigidbody& body) {
     const Vec3 com = body.centerOfMass() * t.lossyScale();
     std::vector<float> x(n), z(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 local = glm::inverse(t.rotation()) *
-                           (wheels[i]->transform().position() - t.position());
+        const Vec3 local =
+            glm::inverse(t.rotation()) * (wheels[i]->transform().position() - t.position());
         x[i] = local.x - com.x;
         z[i] = local.z - com.z;
     }
@@ -164,7 +174,8 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
     const float gLen = glm::length(g);
     const Vec3 gDir = gLen > 0.0f ? g / gLen : Vec3(0.0f);
     const float speed = glm::length(body.velocity());
-    const int steps = speed < body.substepSpeedThreshold() ? body.substepsBelow() : body.substepsAbove();
+    const int steps =
+        speed < body.substepSpeedThreshold() ? body.substepsBelow() : body.substepsAbove();
     const float h = dt / static_cast<float>(steps);
     btDiscreteDynamicsWorld& bw = world.bulletWorld();
     int wheelCount = 0;
@@ -192,8 +203,8 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
             w->compression_ = 0.0f;
             w->hit_ = WheelHit{};
             for (int k = 0; k < steps; ++k) {
-                float omega = (w->omega_ * inertia / h + w->motorTorque_) /
-                              (inertia / h + w->dampingRate_);
+                float omega =
+                    (w->omega_ * inertia / h + w->motorTorque_) / (inertia / h + w->dampingRate_);
                 const float brake = w->brakeTorque_ * h / inertia;
                 omega = std::fabs(omega) <= brake ? 0.0f : omega - sign(omega) * brake;
                 w->omega_ = omega;

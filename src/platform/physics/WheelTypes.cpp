@@ -50,7 +50,11 @@ void WheelFrictionCurve::evaluate(float slip, float& value, float& slopeOut) con
     slopeOut = (asymptoteValue - extremumValue) * 6.0f * t * (1.0f - t) / (a - e);
 }
 
-WheelFrictionCurve defaultForwardFriction() { return {0.4f, 1.0f, 0.8f, 0.5f, 1.0f}; }
-WheelFrictionCurve defaultSidewaysFriction() { return {0.2f, 1.0f, 0.5f, 0.75f, 1.0f}; }
+WheelFrictionCurve defaultForwardFriction() {
+    return {0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+}
+WheelFrictionCurve defaultSidewaysFriction() {
+    return {0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+}
 
 }  // namespace sky

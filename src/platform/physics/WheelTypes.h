@@ -36,13 +36,13 @@ WheelFrictionCurve defaultForwardFriction();
 WheelFrictionCurve defaultSidewaysFriction();
 
 struct WheelHit {
-    Vec3 point{0.0f};         ///< contact point on the ground
-    Vec3 normal{0.0f};        ///< ground normal there
-    Vec3 forwardDir{0.0f};    ///< rolling direction of the tyre, in the ground plane
-    Vec3 sidewaysDir{0.0f};   ///< right of the rolling direction, in the ground plane
-    float force = 0.0f;       ///< N, suspension force this step
-    float forwardSlip = 0.0f;   ///< (surface speed - ground speed) / |ground speed|; -1 locked
-    float sidewaysSlip = 0.0f;  ///< rad, slip angle
+    Vec3 point{0.0f};              ///< contact point on the ground
+    Vec3 normal{0.0f};             ///< ground normal there
+    Vec3 forwardDir{0.0f};         ///< rolling direction of the tyre, in the ground plane
+    Vec3 sidewaysDir{0.0f};        ///< right of the rolling direction, in the ground plane
+    float force = 0.0f;            ///< N, suspension force this step
+    float forwardSlip = 0.0f;      ///< (surface speed - ground speed) / |ground speed|; -1 locked
+    float sidewaysSlip = 0.0f;     ///< rad, slip angle
     Collider* collider = nullptr;  ///< the collider touched
 };
 

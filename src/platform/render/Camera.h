@@ -21,10 +21,10 @@ class Camera : public RenderComponent {
 public:
     Kind renderKind() const override { return Kind::Camera; }
 
-    float fieldOfView = 60;       ///< degrees, vertical
-    float nearClipPlane = 0.3f;   ///< m
-    float farClipPlane = 1000;    ///< m
-    float depth = 0;              ///< higher renders
+    float fieldOfView = 60;      ///< degrees, vertical
+    float nearClipPlane = 0.3f;  ///< m
+    float farClipPlane = 1000;   ///< m
+    float depth = 0;             ///< higher renders
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     /// Part of the drawable drawn into, normalised (x, y, width, height) from bottom-left.

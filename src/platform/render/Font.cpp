@@ -27,9 +27,8 @@ struct Range {
     char32_t last;
 };
 constexpr Range kRanges[] = {
-    {0x20, 0x7E},     {0xA0, 0xFF},     {0x100, 0x17F},  {0x2010, 0x2027},
-    {0x2030, 0x203A}, {0x20AC, 0x20AC}, {0x2122, 0x2122}, {0x2190, 0x2193},
-    {0x25B2, 0x25BC}, {0xFFFD, 0xFFFD},
+    {0x20, 0x7E},     {0xA0, 0xFF},     {0x100, 0x17F},   {0x2010, 0x2027}, {0x2030, 0x203A},
+    {0x20AC, 0x20AC}, {0x2122, 0x2122}, {0x2190, 0x2193}, {0x25B2, 0x25BC}, {0xFFFD, 0xFFFD},
 };
 
 }  // namespace
@@ -64,8 +63,10 @@ std::u32string DecodeUtf8(std::string_view s) {
         bool ok = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
         for (int k = 1; ok && k < len; ++k) {
             auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((b & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (b & 0x3F);
+            if ((b & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (b & 0x3F);
         }
         if (ok && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
         if (ok) {
@@ -116,8 +117,8 @@ std::shared_ptr<Font> Font::load(const std::string& path, std::string* error) {
     return loadFromMemory(std::move(bytes), path, error);
 }
 
-std::shared_ptr<Font> Font::loadFromMemory(std::vector<std::uint8_t> data,
-                                           const std::string& name, std::string* error) {
+std::shared_ptr<Font> Font::loadFromMemory(std::vector<std::uint8_t> data, const std::string& name,
+                                           std::string* error) {
     std::shared_ptr<Font> font(new Font());
     font->name_ = name;
     font->data_ = std::move(data);
@@ -179,8 +180,8 @@ bool Font::bake(std::string* error) {
         return fail("cannot start the glyph atlas");
     stbtt_PackSetOversampling(&pc, 1, 1);
     stbtt_PackSetSkipMissingCodepoints(&pc, 1);
-    int packedOk = stbtt_PackFontRanges(&pc, data_.data(), 0, ranges.data(),
-                                        static_cast<int>(ranges.size()));
+    int packedOk =
+        stbtt_PackFontRanges(&pc, data_.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
     stbtt_PackEnd(&pc);
     if (!packedOk) Log::warning("Font " + name_ + ": some glyphs did not fit the atlas");
 
@@ -215,8 +216,10 @@ bool Font::bake(std::string* error) {
         }
     }
     if (glyphs_.count(U'A') == 0) return fail("font lacks the basic Latin letters");
-    if (auto it = glyphs_.find(kReplacement); it != glyphs_.end()) replacement_ = it->second;
-    else if (auto q = glyphs_.find(U'?'); q != glyphs_.end()) replacement_ = q->second;
+    if (auto it = glyphs_.find(kReplacement); it != glyphs_.end())
+        replacement_ = it->second;
+    else if (auto q = glyphs_.find(U'?'); q != glyphs_.end())
+        replacement_ = q->second;
     return true;
 }
 
@@ -227,8 +230,7 @@ const GlyphInfo& Font::glyph(char32_t cp) const {
 
 float Font::kerning(const GlyphInfo& a, const GlyphInfo& b) const {
     if (a.glyphIndex == 0 || b.glyphIndex == 0) return 0;
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&info_->info, a.glyphIndex,
-                                                        b.glyphIndex)) *
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(&info_->info, a.glyphIndex, b.glyphIndex)) *
            scale_;
 }
 
@@ -305,8 +307,10 @@ TextLayout Font::layout(std::u32string_view text, const TextLayoutOptions& o) co
         out.lineWidths.push_back(width);
         out.size.x = std::max(out.size.x, width);
         float x = 0;
-        if (o.align == TextAlign::Center) x = -width * 0.5f;
-        else if (o.align == TextAlign::Right) x = -width;
+        if (o.align == TextAlign::Center)
+            x = -width * 0.5f;
+        else if (o.align == TextAlign::Right)
+            x = -width;
         const float baseline = -out.ascent - static_cast<float>(li) * out.lineHeight;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const GlyphInfo& g = glyph(text[i]);

@@ -21,9 +21,9 @@ public:
 
     LightType type = LightType::Point;
     Color color{1.0f};
-    float intensity = 1;       ///< multiplies colour
-    float range = 10;          ///< m, point and spot
-    float spotAngle = 30;      ///< degrees, full cone
+    float intensity = 1;   ///< multiplies colour
+    float range = 10;      ///< m, point and spot
+    float spotAngle = 30;  ///< degrees, full cone
     LightShadows shadows = LightShadows::None;
     float shadowStrength = 1;  ///< 0..1, how dark shadows are
     LightRenderMode renderMode = LightRenderMode::Auto;

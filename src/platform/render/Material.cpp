@@ -9,7 +9,9 @@ Material::Material(std::string_view shaderName) : shader_(&Shader::error()) {
     setDefaults();
 }
 
-Material::Material(const Shader& shader) : shader_(&shader) { setDefaults(); }
+Material::Material(const Shader& shader) : shader_(&shader) {
+    setDefaults();
+}
 
 void Material::setDefaults() {
     const Known defaults;
@@ -55,15 +57,22 @@ void Material::refreshKnown(const Property& p) {
     const std::string& n = p.name;
     if (n.size() < 2 || n[0] != '_') return;
     if (p.type == Type::Color) {
-        if (n == "_Color") known_.color = p.c;
-        else if (n == "_EmissionColor") known_.emission = p.c;
+        if (n == "_Color")
+            known_.color = p.c;
+        else if (n == "_EmissionColor")
+            known_.emission = p.c;
     } else if (p.type == Type::Float) {
-        if (n == "_NormFactor") known_.normFactor = p.f;
-        else if (n == "_Glossiness") known_.glossiness = p.f;
-        else if (n == "_Metallic") known_.metallic = p.f;
+        if (n == "_NormFactor")
+            known_.normFactor = p.f;
+        else if (n == "_Glossiness")
+            known_.glossiness = p.f;
+        else if (n == "_Metallic")
+            known_.metallic = p.f;
     } else {
-        if (n == "_MainTex") known_.mainTexture = p.t;
-        else if (n == "_NormalMap") known_.normalMap = p.t;
+        if (n == "_MainTex")
+            known_.mainTexture = p.t;
+        else if (n == "_NormalMap")
+            known_.normalMap = p.t;
     }
 }
 
@@ -105,4 +114,3 @@ bool Material::hasProperty(std::string_view property) const {
 }
 
 }  // namespace sky
-

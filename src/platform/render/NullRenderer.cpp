@@ -4,9 +4,12 @@ namespace sky {
 
 void NullRenderer::draw(const Frame& frame) {
     ++framesDrawn_;
-    if (!frame.hasCamera) clear_ = Color(0, 0, 0, 1);
-    else if (frame.view.clear == CameraClearFlags::Skybox) clear_ = frame.settings.skyHorizon;
-    else if (frame.view.clear == CameraClearFlags::SolidColor) clear_ = frame.view.background;
+    if (!frame.hasCamera)
+        clear_ = Color(0, 0, 0, 1);
+    else if (frame.view.clear == CameraClearFlags::Skybox)
+        clear_ = frame.settings.skyHorizon;
+    else if (frame.view.clear == CameraClearFlags::SolidColor)
+        clear_ = frame.view.background;
 }
 
 Image NullRenderer::readPixels() {

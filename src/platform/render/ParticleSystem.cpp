@@ -10,7 +10,9 @@
 namespace sky {
 namespace {
 
-bool finitePositive(float v) { return std::isfinite(v) && v > 0; }
+bool finitePositive(float v) {
+    return std::isfinite(v) && v > 0;
+}
 
 const Material& defaultParticleMaterial() {
     static const std::shared_ptr<Material> material = [] {
@@ -55,7 +57,9 @@ void ParticleSystem::onAwake() {
     if (playOnAwake) play(false);
 }
 
-void ParticleSystem::onUpdate() { simulate(engine().time().deltaTime); }
+void ParticleSystem::onUpdate() {
+    simulate(engine().time().deltaTime);
+}
 
 void ParticleSystem::play(bool withChildren) {
     forSelfAndChildren(withChildren, [](ParticleSystem& p) {
@@ -171,8 +175,10 @@ void ParticleSystem::simulate(float dt) {
     }
     cycleTime_ += dt;
     if (cycleTime_ >= duration) {
-        if (looping) cycleTime_ = std::fmod(cycleTime_, std::max(duration, 1e-3f));
-        else playing_ = false;
+        if (looping)
+            cycleTime_ = std::fmod(cycleTime_, std::max(duration, 1e-3f));
+        else
+            playing_ = false;
     }
 }
 
@@ -182,8 +188,8 @@ void ParticleSystem::buildMesh(const Vec3& cameraPosition, const Vec3& cameraRig
     const Mat4& world = transform().localToWorldMatrix();
     std::vector<Vec3> centres(particles_.size());
     for (std::size_t i = 0; i < particles_.size(); ++i)
-        centres[i] = local ? Vec3(world * Vec4(particles_[i].position, 1.0f))
-                           : particles_[i].position;
+        centres[i] =
+            local ? Vec3(world * Vec4(particles_[i].position, 1.0f)) : particles_[i].position;
     std::vector<std::uint32_t> order(particles_.size());
     std::iota(order.begin(), order.end(), 0u);
     std::vector<float> dist(particles_.size());
@@ -214,8 +220,8 @@ void ParticleSystem::buildMesh(const Vec3& cameraPosition, const Vec3& cameraRig
         Vec3 r = cameraRight * (size * 0.5f);
         Vec3 u = cameraUp * (size * 0.5f);
         auto base = static_cast<std::uint32_t>(v.size());
-        v.insert(v.end(), {centres[i] - r - u, centres[i] - r + u, centres[i] + r + u,
-                           centres[i] + r - u});
+        v.insert(v.end(),
+                 {centres[i] - r - u, centres[i] - r + u, centres[i] + r + u, centres[i] + r - u});
         uv.insert(uv.end(), {Vec2(0, 0), Vec2(0, 1), Vec2(1, 1), Vec2(1, 0)});
         c.insert(c.end(), 4, col);
         n.insert(n.end(), 4, facing);

@@ -25,25 +25,25 @@ enum class SimulationSpace { Local = 0, World = 1 };
 
 /// What a template copies to its copies: every setting of a system, no state.
 struct ParticleSettings {
-    float duration = 5;           ///< s, one emission cycle
+    float duration = 5;  ///< s, one emission cycle
     bool looping = true;
     bool playOnAwake = true;
-    float startLifetime = 5;      ///< s
-    float startSpeed = 5;         ///< m/s
-    float startSize = 1;          ///< m
+    float startLifetime = 5;  ///< s
+    float startSpeed = 5;     ///< m/s
+    float startSize = 1;      ///< m
     Color startColor{1.0f};
-    float gravityModifier = 0;    ///< times world gravity (9.81 m/s^2 down)
+    float gravityModifier = 0;  ///< times world gravity (9.81 m/s^2 down)
     SimulationSpace simulationSpace = SimulationSpace::Local;
     int maxParticles = 1000;
     bool emissionEnabled = true;
-    float rateOverTime = 10;      ///< particles per second
+    float rateOverTime = 10;  ///< particles per second
     ParticleShape shape = ParticleShape::Cone;
-    float shapeAngle = 25;        ///< degrees, cone half angle
-    float shapeRadius = 1;        ///< m, spawn disc or sphere radius
-    float endSizeFactor = 1;      ///< size at death over start size (linear in between)
-    float endAlphaFactor = 1;     ///< alpha at death over start alpha
-    float drag = 0;               ///< 1/s, speed lost per second
-    std::uint64_t randomSeed = 0; ///< 0: taken from the engine's generator on awake
+    float shapeAngle = 25;         ///< degrees, cone half angle
+    float shapeRadius = 1;         ///< m, spawn disc or sphere radius
+    float endSizeFactor = 1;       ///< size at death over start size (linear in between)
+    float endAlphaFactor = 1;      ///< alpha at death over start alpha
+    float drag = 0;                ///< 1/s, speed lost per second
+    std::uint64_t randomSeed = 0;  ///< 0: taken from the engine's generator on awake
 
     template <class V>
     void fields(V& v) {

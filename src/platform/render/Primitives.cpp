@@ -74,7 +74,7 @@ std::shared_ptr<Mesh> CreatePlaneMesh(const Vec2& size, int divisions, float uvT
     for (int j = 0; j < divisions; ++j)
         for (int i = 0; i < divisions; ++i) {
             auto a = static_cast<std::uint32_t>(j * row + i);  // -x -z
-            auto b = a + static_cast<std::uint32_t>(row);     // -x +z
+            auto b = a + static_cast<std::uint32_t>(row);      // -x +z
             // Seen from above (looking down -Y with +Z up the screen), a -> b -> b+1 is
             // clockwise.
             idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1});
@@ -144,8 +144,10 @@ std::shared_ptr<Mesh> CreateCylinderMesh(float radius, float height, int segment
         }
         for (int s = 0; s < segments; ++s) {
             auto a = centre + 1 + static_cast<std::uint32_t>(s);
-            if (cap) idx.insert(idx.end(), {centre, a + 1, a});
-            else idx.insert(idx.end(), {centre, a, a + 1});
+            if (cap)
+                idx.insert(idx.end(), {centre, a + 1, a});
+            else
+                idx.insert(idx.end(), {centre, a, a + 1});
         }
     }
     return finish("Cylinder", std::move(v), std::move(n), std::move(uv), std::move(idx));

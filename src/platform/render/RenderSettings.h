@@ -12,11 +12,11 @@ struct RenderSettings {
     float ambientIntensity = 0.55f;  ///< how much of the sky colour lights surfaces
     bool fog = true;
     Color fogColor{0.72f, 0.83f, 0.95f, 1.0f};
-    float fogStart = 80;             ///< m, fog begins
-    float fogEnd = 700;              ///< m, fully fogged
-    float shadowDistance = 70;       ///< m from the camera that shadows reach
-    int shadowMapSize = 2048;        ///< px, square; clamped to 256..4096
-    bool sunDisc = true;             ///< draw the sun in the sky
+    float fogStart = 80;        ///< m, fog begins
+    float fogEnd = 700;         ///< m, fully fogged
+    float shadowDistance = 70;  ///< m from the camera that shadows reach
+    int shadowMapSize = 2048;   ///< px, square; clamped to 256..4096
+    bool sunDisc = true;        ///< draw the sun in the sky
 
     template <class V>
     void fields(V& v) {

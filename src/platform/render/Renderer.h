@@ -38,9 +38,9 @@ struct RenderStats {
     int shadowDrawCalls = 0;  ///< casters drawn into the sun's shadow map
     int uiDrawCalls = 0;      ///< 2D batches
     int skyDrawCalls = 0;
-    int visibleObjects = 0;   ///< renderers, particle systems and texts drawn
-    int culledObjects = 0;    ///< outside the view
-    int lights = 0;           ///< point and spot lights in the frame (the sun excluded)
+    int visibleObjects = 0;  ///< renderers, particle systems and texts drawn
+    int culledObjects = 0;   ///< outside the view
+    int lights = 0;          ///< point and spot lights in the frame (the sun excluded)
     int particles = 0;
     bool hasCamera = false;
 };

@@ -28,19 +28,18 @@ struct Registry {
         using B = BlendMode;
         using C = CullMode;
         add("Standard", P::Lit, B::Opaque, C::Back, RenderQueue::Geometry, false, true);
-        add("Standard/Transparent", P::Lit, B::AlphaBlend, C::Back, RenderQueue::Transparent,
-            false, true);
+        add("Standard/Transparent", P::Lit, B::AlphaBlend, C::Back, RenderQueue::Transparent, false,
+            true);
         add("Unlit", P::Unlit, B::Opaque, C::Back, RenderQueue::Geometry, false, false);
-        add("Unlit/Transparent", P::Unlit, B::AlphaBlend, C::Back, RenderQueue::Transparent,
-            false, false);
+        add("Unlit/Transparent", P::Unlit, B::AlphaBlend, C::Back, RenderQueue::Transparent, false,
+            false);
         add("Particles", P::Particles, B::AlphaBlend, C::Off, RenderQueue::Transparent, false,
             false);
         add("Particles/Additive", P::Particles, B::Additive, C::Off, RenderQueue::Transparent,
             false, false);
         // Skid marks lie a few centimetres over the road, drawn right after the opaque
         // geometry so transparent things above them still blend over them.
-        add("SkidMarks", P::Lit, B::AlphaBlend, C::Off, RenderQueue::Transparent - 500, true,
-            true);
+        add("SkidMarks", P::Lit, B::AlphaBlend, C::Off, RenderQueue::Transparent - 500, true, true);
         add("Text", P::Text, B::AlphaBlend, C::Off, RenderQueue::Transparent, false, false);
         add("Hidden/Error", P::Unlit, B::Opaque, C::Off, RenderQueue::Geometry, false, false);
     }

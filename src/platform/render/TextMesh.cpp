@@ -47,8 +47,12 @@ void TextMesh::rebuild() {
     float left = alignment == TextAlign::Left ? 0.0f : alignment == TextAlign::Center ? -w / 2 : -w;
     int column = static_cast<int>(anchor) % 3;
     int row = static_cast<int>(anchor) / 3;
-    Vec2 shift(column == 0 ? -left : column == 1 ? -(left + w / 2) : -(left + w),
-               row == 0 ? 0.0f : row == 1 ? layout.size.y / 2 : layout.size.y);
+    Vec2 shift(column == 0   ? -left
+               : column == 1 ? -(left + w / 2)
+                             : -(left + w),
+               row == 0   ? 0.0f
+               : row == 1 ? layout.size.y / 2
+                          : layout.size.y);
 
     std::vector<Vec3> v;
     std::vector<Vec2> uv;
@@ -58,10 +62,10 @@ void TextMesh::rebuild() {
     for (const GlyphQuad& q : layout.quads) {
         auto base = static_cast<std::uint32_t>(v.size());
         Vec2 a = q.min + shift, b = q.max + shift;
-        v.insert(v.end(), {Vec3(a.x, a.y, 0), Vec3(a.x, b.y, 0), Vec3(b.x, b.y, 0),
-                           Vec3(b.x, a.y, 0)});
-        uv.insert(uv.end(), {q.uvMin, Vec2(q.uvMin.x, q.uvMax.y), q.uvMax,
-                             Vec2(q.uvMax.x, q.uvMin.y)});
+        v.insert(v.end(),
+                 {Vec3(a.x, a.y, 0), Vec3(a.x, b.y, 0), Vec3(b.x, b.y, 0), Vec3(b.x, a.y, 0)});
+        uv.insert(uv.end(),
+                  {q.uvMin, Vec2(q.uvMin.x, q.uvMax.y), q.uvMax, Vec2(q.uvMax.x, q.uvMin.y)});
         c.insert(c.end(), 4, color);
         n.insert(n.end(), 4, Vec3(0, 0, -1));
         idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});

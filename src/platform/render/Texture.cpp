@@ -34,9 +34,8 @@ void Texture::setPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         if (!warnedOutOfRange_)
             Log::warning("Texture " + (name.empty() ? std::string("(unnamed)") : name) +
-                         ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                         ") outside " + std::to_string(width_) + "x" + std::to_string(height_) +
-                         " ignored");
+                         ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") outside " +
+                         std::to_string(width_) + "x" + std::to_string(height_) + " ignored");
         warnedOutOfRange_ = true;
         return;
     }
@@ -78,15 +77,13 @@ bool Texture::setPixels(const std::vector<Color>& colors) {
 std::vector<Color> Texture::getPixels() const {
     std::vector<Color> out(pixels_.size() / 4);
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = Color(pixels_[i * 4], pixels_[i * 4 + 1], pixels_[i * 4 + 2],
-                       pixels_[i * 4 + 3]) /
+        out[i] = Color(pixels_[i * 4], pixels_[i * 4 + 1], pixels_[i * 4 + 2], pixels_[i * 4 + 3]) /
                  255.0f;
     return out;
 }
 
 std::shared_ptr<Texture> Texture::loadPngFromMemory(const std::uint8_t* data, std::size_t size,
-                                                    const std::string& name,
-                                                    std::string* error) {
+                                                    const std::string& name, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<Texture> {
         if (error) *error = name + ": " + why;
         return nullptr;
@@ -96,8 +93,8 @@ std::shared_ptr<Texture> Texture::loadPngFromMemory(const std::uint8_t* data, st
     if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels))
         return fail(std::string("not a readable image (") + stbi_failure_reason() + ")");
     if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize)
-        return fail("image size " + std::to_string(w) + "x" + std::to_string(h) +
-                    " outside 1.." + std::to_string(kMaxSize));
+        return fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " outside 1.." +
+                    std::to_string(kMaxSize));
     stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
     if (!rgba) return fail(std::string("cannot decode (") + stbi_failure_reason() + ")");
     auto tex = std::make_shared<Texture>(w, h);

@@ -15,10 +15,14 @@ namespace {
 
 float Ease(AnimationEase ease, float t) {
     switch (ease) {
-        case AnimationEase::Linear: return t;
-        case AnimationEase::EaseIn: return t * t;
-        case AnimationEase::EaseOut: return t * (2.0f - t);
-        case AnimationEase::EaseInOut: return t * t * (3.0f - 2.0f * t);
+        case AnimationEase::Linear:
+            return t;
+        case AnimationEase::EaseIn:
+            return t * t;
+        case AnimationEase::EaseOut:
+            return t * (2.0f - t);
+        case AnimationEase::EaseInOut:
+            return t * t * (3.0f - 2.0f * t);
     }
     return t;
 }
@@ -163,14 +167,20 @@ void Animator::apply(const AnimatorState& s, float time) {
                 else
                     t.setLocalPosition(Vec3(v.x, v.y, t.localPosition().z));
                 break;
-            case AnimatedProperty::LocalScale: t.setLocalScale(Vec3(v)); break;
-            case AnimatedProperty::LocalRotation: t.setLocalEulerAngles(Vec3(v)); break;
+            case AnimatedProperty::LocalScale:
+                t.setLocalScale(Vec3(v));
+                break;
+            case AnimatedProperty::LocalRotation:
+                t.setLocalEulerAngles(Vec3(v));
+                break;
             case AnimatedProperty::Color:
                 if (auto* g = o->getComponent<Graphic>()) g->color = v;
                 break;
             case AnimatedProperty::Alpha:
-                if (auto* group = o->getComponent<CanvasGroup>()) group->alpha = Clamp01(v.x);
-                else if (auto* g = o->getComponent<Graphic>()) g->color.a = v.x;
+                if (auto* group = o->getComponent<CanvasGroup>())
+                    group->alpha = Clamp01(v.x);
+                else if (auto* g = o->getComponent<Graphic>())
+                    g->color.a = v.x;
                 break;
         }
     }

@@ -19,7 +19,13 @@
 
 namespace sky {
 
-enum class AnimatedProperty { AnchoredPosition = 0, LocalScale = 1, LocalRotation = 2, Color = 3, Alpha = 4 };
+enum class AnimatedProperty {
+    AnchoredPosition = 0,
+    LocalScale = 1,
+    LocalRotation = 2,
+    Color = 3,
+    Alpha = 4
+};
 constexpr std::array<std::string_view, 5> enumNames(AnimatedProperty) {
     return {"AnchoredPosition", "LocalScale", "LocalRotation", "Color", "Alpha"};
 }
@@ -47,7 +53,7 @@ struct AnimationTrack {
     std::string target;
     AnimatedProperty property = AnimatedProperty::LocalScale;
     AnimationEase ease = AnimationEase::Linear;  ///< between each pair of keys
-    std::vector<AnimationKey> keys;               ///< in time order
+    std::vector<AnimationKey> keys;              ///< in time order
 
     /// Appends a key and returns the track for chaining.
     AnimationTrack& key(float time, Vec4 value);

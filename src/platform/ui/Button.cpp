@@ -2,7 +2,9 @@
 
 namespace sky {
 
-void Button::onPointerClick(PointerEventData&) { press(); }
+void Button::onPointerClick(PointerEventData&) {
+    press();
+}
 
 void Button::press() {
     if (!isActiveAndEnabled() || !isInteractable()) return;

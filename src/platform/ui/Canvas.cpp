@@ -10,8 +10,7 @@
 namespace sky {
 
 float Canvas::scaleFor(const Vec2& screen, const Vec2& reference, float match) {
-    if (!(screen.x > 0.0f) || !(screen.y > 0.0f) || !(reference.x > 0.0f) ||
-        !(reference.y > 0.0f))
+    if (!(screen.x > 0.0f) || !(screen.y > 0.0f) || !(reference.x > 0.0f) || !(reference.y > 0.0f))
         return 1.0f;
     // Blending the ratios in log space keeps a screen twice as wide and half as high at
     // scale 1 with match 0.5, which a plain average would not.
@@ -49,7 +48,9 @@ void Canvas::fitScreen(const Vec2& screenPixels) {
     rt.setLayout(Vec2(0.0f), Vec2(0.0f), Vec2(0.5f), screenPixels * 0.5f, screenPixels / scale_);
 }
 
-void Canvas::onAwake() { rectTransform(); }
+void Canvas::onAwake() {
+    rectTransform();
+}
 
 void Canvas::onEnable() {
     if (auto* ui = engine().system<UiSystem>()) {

@@ -10,9 +10,9 @@ class GameObject;
 
 class CanvasGroup : public Component {
 public:
-    float alpha = 1.0f;           ///< 0..1, multiplies every graphic below
-    bool interactable = true;     ///< widgets below accept input
-    bool blocksRaycasts = true;   ///< elements below receive touches (and hide what is under)
+    float alpha = 1.0f;          ///< 0..1, multiplies every graphic below
+    bool interactable = true;    ///< widgets below accept input
+    bool blocksRaycasts = true;  ///< elements below receive touches (and hide what is under)
     bool ignoreParentGroups = false;
 
     /// What the groups above and on `object` allow, combined.

@@ -24,9 +24,9 @@ std::string InputField::clean(std::string_view text, bool typed, bool* refused) 
     std::size_t bad = 0;
     if (!utf8::isValid(text, &bad)) {
         if (typed) {
-            Log::warning("input field \"" + path() + "\": typed text is not valid UTF-8 (bad byte " +
-                         std::to_string(bad) + " of " + std::to_string(text.size()) +
-                         "); nothing was inserted");
+            Log::warning("input field \"" + path() +
+                         "\": typed text is not valid UTF-8 (bad byte " + std::to_string(bad) +
+                         " of " + std::to_string(text.size()) + "); nothing was inserted");
             if (refused) *refused = true;
             return {};
         }
@@ -108,10 +108,9 @@ void InputField::insert(std::string_view cleaned) {
     std::string_view add = cleaned;
     if (characterLimit > 0) {
         const std::size_t have = utf8::length(text_);
-        const std::size_t room =
-            have >= static_cast<std::size_t>(characterLimit)
-                ? 0
-                : static_cast<std::size_t>(characterLimit) - have;
+        const std::size_t room = have >= static_cast<std::size_t>(characterLimit)
+                                     ? 0
+                                     : static_cast<std::size_t>(characterLimit) - have;
         add = utf8::prefix(add, room);
     }
     if (add.empty()) return;
@@ -135,7 +134,8 @@ void InputField::onKey(UiKey key) {
     switch (key) {
         case UiKey::Backspace:
             if (caret_ > 0) {
-                const std::size_t from = utf8::offsetOf(text_, static_cast<std::size_t>(caret_ - 1));
+                const std::size_t from =
+                    utf8::offsetOf(text_, static_cast<std::size_t>(caret_ - 1));
                 const std::size_t to = utf8::offsetOf(text_, static_cast<std::size_t>(caret_));
                 text_.erase(from, to - from);
                 --caret_;
@@ -150,13 +150,23 @@ void InputField::onKey(UiKey key) {
                 changed(true);
             }
             break;
-        case UiKey::Left: setCaretPosition(caret_ - 1); break;
-        case UiKey::Right: setCaretPosition(caret_ + 1); break;
-        case UiKey::Home: setCaretPosition(0); break;
-        case UiKey::End: setCaretPosition(length); break;
+        case UiKey::Left:
+            setCaretPosition(caret_ - 1);
+            break;
+        case UiKey::Right:
+            setCaretPosition(caret_ + 1);
+            break;
+        case UiKey::Home:
+            setCaretPosition(0);
+            break;
+        case UiKey::End:
+            setCaretPosition(length);
+            break;
         case UiKey::Enter:
-            if (lineType == LineType::MultiLineNewline) insert("\n");
-            else deactivateInputField();
+            if (lineType == LineType::MultiLineNewline)
+                insert("\n");
+            else
+                deactivateInputField();
             break;
         case UiKey::Escape:
             if (text_ != textAtStart_) {
@@ -212,7 +222,7 @@ void InputField::updateCaret() {
     const Font* f = t->activeFont();
     const float line = f ? f->lineHeight(t->fontSize) * t->lineSpacing : t->fontSize;
     const int row = static_cast<int>(t->alignment) / 3;
-    const float y = row == 0 ? r.max().y - line * 0.5f
+    const float y = row == 0   ? r.max().y - line * 0.5f
                     : row == 1 ? r.center().y
                                : r.min.y + line * 0.5f;
     caretImage_->color = caretColor;

@@ -6,8 +6,13 @@ namespace sky {
 
 std::uint64_t Outline::effectKey() const {
     // FNV-1a over the settings' bytes: any change of colour, distance or flag shows.
-    float values[7] = {effectColor.r, effectColor.g, effectColor.b, effectColor.a,
-                       effectDistance.x, effectDistance.y, useGraphicAlpha ? 1.0f : 0.0f};
+    float values[7] = {effectColor.r,
+                       effectColor.g,
+                       effectColor.b,
+                       effectColor.a,
+                       effectDistance.x,
+                       effectDistance.y,
+                       useGraphicAlpha ? 1.0f : 0.0f};
     unsigned char bytes[sizeof values];
     std::memcpy(bytes, values, sizeof values);
     std::uint64_t h = 1469598103934665603ull;

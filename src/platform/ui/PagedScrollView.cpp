@@ -14,7 +14,9 @@ constexpr float kSettleDistance = 0.25f;
 
 }  // namespace
 
-double PagedScrollView::now() const { return engine().time().realtimeSinceStartup; }
+double PagedScrollView::now() const {
+    return engine().time().realtimeSinceStartup;
+}
 
 int PagedScrollView::clampPage(int page) const {
     return std::clamp(page, 0, std::max(pageCount() - 1, 0));
@@ -36,10 +38,13 @@ void PagedScrollView::collectPages() {
             ChildObjects.emplace_back(&child->gameObject());
     placedCount_ = -1;
     target_ = clampPage(target_);
-    if (laidOut_) moveTo(std::clamp(scroll_, 0.0f, static_cast<float>(std::max(pageCount() - 1, 0))));
+    if (laidOut_)
+        moveTo(std::clamp(scroll_, 0.0f, static_cast<float>(std::max(pageCount() - 1, 0))));
 }
 
-void PagedScrollView::onAwake() { collectPages(); }
+void PagedScrollView::onAwake() {
+    collectPages();
+}
 
 float PagedScrollView::pitch() const {
     float size = pageSize;
@@ -107,8 +112,8 @@ void PagedScrollView::moveTo(float scroll) {
     // Where the centre of fractional page `scroll` is in content units, and where the
     // content must be so that it sits on the viewport's centre.
     const float n = static_cast<float>(pageCount());
-    const float centre = layout == PageLayout::VerticalDown ? (n - scroll - 0.5f) * p
-                                                            : (scroll + 0.5f) * p;
+    const float centre =
+        layout == PageLayout::VerticalDown ? (n - scroll - 0.5f) * p : (scroll + 0.5f) * p;
     const RectTransform* viewport = c->parentRect();
     const float viewCentre = viewport ? viewport->rect().center()[a] : 0.0f;
     const float s = c->transform().localScale()[a];
@@ -139,8 +144,12 @@ void PagedScrollView::GoToScreen(int page) {
     requested_ = true;
 }
 
-void PagedScrollView::NextScreen() { GoToScreen(target_ + 1); }
-void PagedScrollView::PreviousScreen() { GoToScreen(target_ - 1); }
+void PagedScrollView::NextScreen() {
+    GoToScreen(target_ + 1);
+}
+void PagedScrollView::PreviousScreen() {
+    GoToScreen(target_ - 1);
+}
 
 void PagedScrollView::onStart() {
     started_ = true;
@@ -185,7 +194,9 @@ void PagedScrollView::onUpdate() {
     moveTo(next);
 }
 
-void PagedScrollView::onInitializePotentialDrag(PointerEventData&) { velocity_ = 0.0f; }
+void PagedScrollView::onInitializePotentialDrag(PointerEventData&) {
+    velocity_ = 0.0f;
+}
 
 void PagedScrollView::onBeginDrag(PointerEventData&) {
     if (!laidOut_ || pageCount() == 0) return;

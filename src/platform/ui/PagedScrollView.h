@@ -38,9 +38,9 @@ public:
     /// Horizontal: page 0 at the left. VerticalUp: page 0 at the bottom, later pages above it.
     /// VerticalDown: page 0 at the top.
     PageLayout layout = PageLayout::Horizontal;
-    float pageSize = 0.0f;          ///< canvas units between page centres; 0 = the viewport's length
-    float pageStep = 1.0f;          ///< factor on the page size
-    float transitionSpeed = 7.5f;   ///< 1/s: share of the remaining way covered per second
+    float pageSize = 0.0f;         ///< canvas units between page centres; 0 = the viewport's length
+    float pageStep = 1.0f;         ///< factor on the page size
+    float transitionSpeed = 7.5f;  ///< 1/s: share of the remaining way covered per second
     bool useFastSwipe = false;
     float fastSwipeThreshold = 100.0f;      ///< canvas units dragged for a fast swipe
     float swipeVelocityThreshold = 100.0f;  ///< canvas units per second at release

@@ -23,20 +23,20 @@ struct PointerEventData {
     int pointerId = 0;
     PointerKind kind = PointerKind::Touch;
     Vec2 position{0.0f};
-    Vec2 delta{0.0f};          ///< since the previous event of this pointer
+    Vec2 delta{0.0f};  ///< since the previous event of this pointer
     Vec2 pressPosition{0.0f};
-    bool pressed = false;      ///< between press and release
+    bool pressed = false;  ///< between press and release
     bool dragging = false;
     bool eligibleForClick = false;
     /// A drag begins only after the pointer has moved the system's threshold from where it
     /// was pressed; a handler of the potential drag may clear this to start at once.
     bool useDragThreshold = true;
     int clickCount = 0;
-    double clickTime = 0;      ///< s, real time of the last click
-    Ref<GameObject> pointerEnter;     ///< the element under the pointer
-    Ref<GameObject> pointerPress;     ///< the element that took the press
-    Ref<GameObject> rawPointerPress;  ///< what was hit at the press, handler or not
-    Ref<GameObject> pointerDrag;      ///< the element that takes the drag
+    double clickTime = 0;                   ///< s, real time of the last click
+    Ref<GameObject> pointerEnter;           ///< the element under the pointer
+    Ref<GameObject> pointerPress;           ///< the element that took the press
+    Ref<GameObject> rawPointerPress;        ///< what was hit at the press, handler or not
+    Ref<GameObject> pointerDrag;            ///< the element that takes the drag
     Ref<GameObject> pointerCurrentRaycast;  ///< what is hit at the current position
     UiSystem* system = nullptr;
 };

@@ -78,7 +78,9 @@ RectTransform* RectTransform::parentRect() const {
     return p ? p->gameObject().getComponent<RectTransform>() : nullptr;
 }
 
-void RectTransform::layout(bool recurse) { layoutWithParent(parentRect(), recurse); }
+void RectTransform::layout(bool recurse) {
+    layoutWithParent(parentRect(), recurse);
+}
 
 void RectTransform::layoutWithParent(const RectTransform* parent, bool recurse) {
     Vec2 parentMin(0.0f), parentSize(0.0f);
@@ -140,8 +142,8 @@ bool RectTransform::screenPointToLocal(const Vec2& screen, Vec2& local) const {
     const Vec3 origin = t.position();
     const Vec3 normal = t.rotation() * kWorldForward;
     if (std::fabs(normal.z) < 1e-6f) return false;
-    const float z = origin.z - (normal.x * (screen.x - origin.x) + normal.y * (screen.y - origin.y)) /
-                                   normal.z;
+    const float z =
+        origin.z - (normal.x * (screen.x - origin.x) + normal.y * (screen.y - origin.y)) / normal.z;
     const Vec3 p = t.inverseTransformPoint(Vec3(screen.x, screen.y, z));
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     local = Vec2(p);

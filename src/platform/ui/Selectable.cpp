@@ -34,8 +34,10 @@ void Selectable::select() {
 
 void Selectable::onPointerDown(PointerEventData& e) {
     if (isInteractable()) {
-        if (e.system) e.system->setSelectedGameObject(&gameObject(), &e);
-        else select();
+        if (e.system)
+            e.system->setSelectedGameObject(&gameObject(), &e);
+        else
+            select();
     }
     isPointerDown_ = true;
     refreshState(false);
@@ -70,7 +72,9 @@ void Selectable::onAwake() {
     if (!targetGraphic) targetGraphic.reset(getComponent<Graphic>());
 }
 
-void Selectable::onEnable() { refreshState(true); }
+void Selectable::onEnable() {
+    refreshState(true);
+}
 
 void Selectable::onDisable() {
     // A widget switched off forgets its pointers and shows its resting look at once.
@@ -104,11 +108,21 @@ void Selectable::applyState(SelectionState state, bool instant) {
     if (!g) return;
     Color c = colors.normalColor;
     switch (state) {
-        case SelectionState::Normal: c = colors.normalColor; break;
-        case SelectionState::Highlighted: c = colors.highlightedColor; break;
-        case SelectionState::Pressed: c = colors.pressedColor; break;
-        case SelectionState::Selected: c = colors.selectedColor; break;
-        case SelectionState::Disabled: c = colors.disabledColor; break;
+        case SelectionState::Normal:
+            c = colors.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            c = colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            c = colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            c = colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            c = colors.disabledColor;
+            break;
     }
     g->crossFadeColor(c * colors.colorMultiplier, instant ? 0.0f : colors.fadeDuration, true);
 }

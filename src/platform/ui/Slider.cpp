@@ -44,8 +44,12 @@ void Slider::setWholeNumbers(bool on) {
     updateVisuals();
 }
 
-void Slider::setValue(float v) { set(v, true); }
-void Slider::setValueWithoutNotify(float v) { set(v, false); }
+void Slider::setValue(float v) {
+    set(v, true);
+}
+void Slider::setValueWithoutNotify(float v) {
+    set(v, false);
+}
 
 void Slider::set(float v, bool notify) {
     const float c = clampValue(v);
@@ -60,7 +64,9 @@ float Slider::normalizedValue() const {
     return InverseLerp(min_, max_, value_);
 }
 
-void Slider::setNormalizedValue(float t) { setValue(LerpUnclamped(min_, max_, Clamp01(t))); }
+void Slider::setNormalizedValue(float t) {
+    setValue(LerpUnclamped(min_, max_, Clamp01(t)));
+}
 
 RectTransform* Slider::clickRect() const {
     // The handle (or fill) moves inside its parent, the slide area: measure there.
@@ -109,8 +115,7 @@ void Slider::onPointerDown(PointerEventData& e) {
     if (RectTransform* h = handleRect.get())
         if (h->containsScreenPoint(e.position)) {
             Vec2 local;
-            if (h->screenPointToLocal(e.position, local))
-                grabOffset_ = local - h->rect().center();
+            if (h->screenPointToLocal(e.position, local)) grabOffset_ = local - h->rect().center();
             return;
         }
     followPointer(e);
@@ -121,7 +126,9 @@ void Slider::onInitializePotentialDrag(PointerEventData& e) {
     e.useDragThreshold = false;
 }
 
-void Slider::onBeginDrag(PointerEventData&) { dragging_ = isInteractable(); }
+void Slider::onBeginDrag(PointerEventData&) {
+    dragging_ = isInteractable();
+}
 
 void Slider::onDrag(PointerEventData& e) {
     if (!dragging_ || !isInteractable()) return;

@@ -24,9 +24,12 @@ const Texture* Text::mainTexture() const {
 
 TextAlign Text::horizontalAlign() const {
     switch (static_cast<int>(alignment) % 3) {
-        case 1: return TextAlign::Center;
-        case 2: return TextAlign::Right;
-        default: return TextAlign::Left;
+        case 1:
+            return TextAlign::Center;
+        case 2:
+            return TextAlign::Right;
+        default:
+            return TextAlign::Left;
     }
 }
 
@@ -92,8 +95,10 @@ float Text::caretX(int index) const {
     const std::size_t i = index < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(index), n);
     const float width = f->advanceTo(decoded, n, fontSize);
     float start = r.min.x;
-    if (horizontalAlign() == TextAlign::Center) start = r.center().x - width * 0.5f;
-    else if (horizontalAlign() == TextAlign::Right) start = r.max().x - width;
+    if (horizontalAlign() == TextAlign::Center)
+        start = r.center().x - width * 0.5f;
+    else if (horizontalAlign() == TextAlign::Right)
+        start = r.max().x - width;
     return start + f->advanceTo(decoded, i, fontSize);
 }
 

@@ -13,8 +13,7 @@ namespace sky {
 namespace {
 
 bool Overlap(const UiRect& a, const UiRect& b) {
-    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y &&
-           b.min.y < a.max().y;
+    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
 }
 
 UiRect Intersect(const UiRect& a, const UiRect& b) {
@@ -108,9 +107,7 @@ void UiBatcher::collect(Transform& t, float alpha, int clip) {
 
 void UiBatcher::cellRange(const UiRect& r, int& x0, int& y0, int& x1, int& y1) const {
     const Vec2 cell = glm::max(screenRect_.size / static_cast<float>(kGrid), Vec2(1e-3f));
-    auto index = [](float v) {
-        return std::clamp(static_cast<int>(std::floor(v)), 0, kGrid - 1);
-    };
+    auto index = [](float v) { return std::clamp(static_cast<int>(std::floor(v)), 0, kGrid - 1); };
     x0 = index((r.min.x - screenRect_.min.x) / cell.x);
     y0 = index((r.min.y - screenRect_.min.y) / cell.y);
     x1 = index((r.max().x - screenRect_.min.x) / cell.x);
@@ -124,8 +121,8 @@ int UiBatcher::kindOf(const Texture* texture, int clip) {
     return static_cast<int>(kinds_.size()) - 1;
 }
 
-void UiBatcher::emit(Graphic& g, const std::vector<MeshEffect*>& effects, Transform& t,
-                     float alpha, int clip) {
+void UiBatcher::emit(Graphic& g, const std::vector<MeshEffect*>& effects, Transform& t, float alpha,
+                     int clip) {
     const std::vector<Vertex2D>& mesh = g.mesh(effects);
     if (mesh.empty()) return;
     Color tint = g.tint();
@@ -205,8 +202,10 @@ void UiBatcher::flushCanvas() {
             current = &batches_[usedBatches_++];
             current->texture = e.texture;
             current->vertices.clear();
-            if (e.clip >= 0) current->scissor = ToScissor(clips_[static_cast<std::size_t>(e.clip)]);
-            else current->scissor.reset();
+            if (e.clip >= 0)
+                current->scissor = ToScissor(clips_[static_cast<std::size_t>(e.clip)]);
+            else
+                current->scissor.reset();
             currentKind = e.kind;
         }
         current->vertices.insert(current->vertices.end(), vertices_.begin() + e.first,

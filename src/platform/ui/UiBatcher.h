@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
-
 #include "platform/render/Draw2D.h"
 #include "platform/ui/RectTransform.h"
 

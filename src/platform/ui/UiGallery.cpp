@@ -35,8 +35,8 @@ std::shared_ptr<Texture> RoundedTexture() {
         for (int x = 0; x < 64; ++x) {
             const float cx = std::clamp(static_cast<float>(x) + 0.5f, radius, 64.0f - radius);
             const float cy = std::clamp(static_cast<float>(y) + 0.5f, radius, 64.0f - radius);
-            const float d = std::hypot(static_cast<float>(x) + 0.5f - cx,
-                                       static_cast<float>(y) + 0.5f - cy);
+            const float d =
+                std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
             t->setPixel(x, y, Color(1.0f, 1.0f, 1.0f, Clamp01(radius - d)));
         }
     t->apply();
@@ -50,11 +50,12 @@ std::shared_ptr<Texture> WheelTexture() {
     const float c = n * 0.5f;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - c, dy = static_cast<float>(y) + 0.5f - c;
+            const float dx = static_cast<float>(x) + 0.5f - c,
+                        dy = static_cast<float>(y) + 0.5f - c;
             const float r = std::hypot(dx, dy);
-            float a = Clamp01(6.0f - std::fabs(r - 54.0f));  // rim
+            float a = Clamp01(6.0f - std::fabs(r - 54.0f));                             // rim
             if (r < 52.0f && (std::fabs(dx) < 4.0f || std::fabs(dy) < 4.0f)) a = 1.0f;  // spokes
-            if (r < 14.0f) a = 1.0f;                                                   // hub
+            if (r < 14.0f) a = 1.0f;                                                    // hub
             t->setPixel(x, y, Color(1.0f, 1.0f, 1.0f, a));
         }
     t->apply();
@@ -90,8 +91,8 @@ struct Builder {
         }
         return img;
     }
-    Text& text(const std::string& name, Transform& parent, const std::string& content,
-               float size, Color color, TextAnchor align = TextAnchor::MiddleCenter) {
+    Text& text(const std::string& name, Transform& parent, const std::string& content, float size,
+               Color color, TextAnchor align = TextAnchor::MiddleCenter) {
         GameObject& o = engine.createObject(name, &parent);
         o.addComponent<RectTransform>().stretch(Vec2(8.0f), Vec2(8.0f));
         auto& t = o.addComponent<Text>();
@@ -145,19 +146,22 @@ bool BuildUiGallery(Engine& engine) {
     backdrop.rectTransform().stretch();
     backdrop.raycastTarget = false;
 
-    Text& title = b.label("Title", root, Vec2(0.5f, 1.0f), Vec2(0.0f, -70.0f), Vec2(1400.0f, 100.0f),
-                          "Skyway UI gallery", 72.0f, TextAnchor::MiddleCenter);
+    Text& title =
+        b.label("Title", root, Vec2(0.5f, 1.0f), Vec2(0.0f, -70.0f), Vec2(1400.0f, 100.0f),
+                "Skyway UI gallery", 72.0f, TextAnchor::MiddleCenter);
     title.color = Color(1.0f, 0.85f, 0.3f, 1.0f);
     auto& titleOutline = title.gameObject().addComponent<Outline>();
     titleOutline.effectColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
     titleOutline.effectDistance = Vec2(3.0f, -3.0f);
 
-    b.status.reset(&b.label("Status", root, Vec2(0.5f, 0.0f), Vec2(0.0f, 50.0f), Vec2(1800.0f, 60.0f),
-                        "Last event: none", 36.0f, TextAnchor::MiddleCenter));
+    b.status.reset(&b.label("Status", root, Vec2(0.5f, 0.0f), Vec2(0.0f, 50.0f),
+                            Vec2(1800.0f, 60.0f), "Last event: none", 36.0f,
+                            TextAnchor::MiddleCenter));
     b.status->color = Color(0.8f, 0.9f, 1.0f, 1.0f);
 
     // ---- left: buttons ---------------------------------------------------------------
-    RectTransform& left = b.rect("Buttons", root, Vec2(0.0f, 0.5f), Vec2(260.0f, 40.0f), Vec2(400.0f, 700.0f));
+    RectTransform& left =
+        b.rect("Buttons", root, Vec2(0.0f, 0.5f), Vec2(260.0f, 40.0f), Vec2(400.0f, 700.0f));
     b.button("Play", left.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -60.0f), "Play",
              Color(0.20f, 0.65f, 0.30f, 1.0f));
     b.button("Settings", left.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -180.0f), "Settings",
@@ -167,7 +171,10 @@ bool BuildUiGallery(Engine& engine) {
     locked.setInteractable(false);
     Button& outlined = b.button("Outlined", left.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -420.0f),
                                 "Outlined", Color(0.95f, 0.75f, 0.20f, 1.0f));
-    auto& outline = outlined.gameObject().getComponentInChildren<Text>(true)->gameObject().addComponent<Outline>();
+    auto& outline = outlined.gameObject()
+                        .getComponentInChildren<Text>(true)
+                        ->gameObject()
+                        .addComponent<Outline>();
     outline.effectColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
     outline.effectDistance = Vec2(2.0f, -2.0f);
 
@@ -194,9 +201,11 @@ bool BuildUiGallery(Engine& engine) {
     });
 
     // ---- middle: slider, text field, faded panel ---------------------------------------
-    RectTransform& mid = b.rect("Controls", root, Vec2(0.5f), Vec2(-80.0f, 40.0f), Vec2(640.0f, 700.0f));
-    Text& volumeLabel = b.label("VolumeLabel", mid.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f),
-                                Vec2(600.0f, 50.0f), "Volume 0.50", 36.0f, TextAnchor::MiddleLeft);
+    RectTransform& mid =
+        b.rect("Controls", root, Vec2(0.5f), Vec2(-80.0f, 40.0f), Vec2(640.0f, 700.0f));
+    Text& volumeLabel =
+        b.label("VolumeLabel", mid.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f),
+                Vec2(600.0f, 50.0f), "Volume 0.50", 36.0f, TextAnchor::MiddleLeft);
     UiImage& track = b.image("Slider", mid.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -110.0f),
                              Vec2(600.0f, 36.0f), Color(0.25f, 0.28f, 0.35f, 1.0f));
     GameObject& fillArea = engine.createObject("Fill Area", &track.transform());
@@ -214,7 +223,8 @@ bool BuildUiGallery(Engine& engine) {
     slider.targetGraphic.reset(&handle);
     slider.setValueWithoutNotify(0.5f);
     // The fill stretches between its anchors; only the anchors follow the value.
-    fill.rectTransform().setLayout(Vec2(0.0f), Vec2(0.5f, 1.0f), Vec2(0.5f), Vec2(0.0f), Vec2(0.0f));
+    fill.rectTransform().setLayout(Vec2(0.0f), Vec2(0.5f, 1.0f), Vec2(0.5f), Vec2(0.0f),
+                                   Vec2(0.0f));
     Ref<Text> volume(&volumeLabel);
     slider.onValueChanged.addListener([volume](float v) {
         char buf[32];
@@ -228,8 +238,8 @@ bool BuildUiGallery(Engine& engine) {
         Report(status, buf);
     });
 
-    b.label("NameLabel", mid.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -200.0f), Vec2(600.0f, 50.0f),
-            "Plate text (8 characters)", 36.0f, TextAnchor::MiddleLeft);
+    b.label("NameLabel", mid.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -200.0f),
+            Vec2(600.0f, 50.0f), "Plate text (8 characters)", 36.0f, TextAnchor::MiddleLeft);
     UiImage& box = b.image("PlateField", mid.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -270.0f),
                            Vec2(600.0f, 80.0f), colors::white);
     Text& typed = b.text("Text", box.transform(), "", 40.0f, Color(0.1f, 0.1f, 0.1f, 1.0f),
@@ -242,10 +252,11 @@ bool BuildUiGallery(Engine& engine) {
     field.textComponent.reset(&typed);
     field.placeholder.reset(&hint);
     field.characterLimit = 8;
-    field.setTextWithoutNotify("Gr\xC3\xB6\xC3\x9F" "e 42");  // eight characters in ten bytes: full
-    field.onEndEdit.addListener([status](const std::string& s) {
-        Report(status, "plate text \"" + s + "\"");
-    });
+    field.setTextWithoutNotify(
+        "Gr\xC3\xB6\xC3\x9F"
+        "e 42");  // eight characters in ten bytes: full
+    field.onEndEdit.addListener(
+        [status](const std::string& s) { Report(status, "plate text \"" + s + "\""); });
 
     // A panel at half strength that takes no touches: its button cannot be pressed, and a
     // tap on it reaches the backdrop.
@@ -254,38 +265,44 @@ bool BuildUiGallery(Engine& engine) {
     auto& group = faded.gameObject().addComponent<CanvasGroup>();
     group.alpha = 0.45f;
     group.blocksRaycasts = false;
-    b.label("FadedLabel", faded.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -45.0f), Vec2(560.0f, 50.0f),
-            "Panel group: alpha 0.45, no touches", 30.0f, TextAnchor::MiddleCenter)
+    b.label("FadedLabel", faded.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -45.0f),
+            Vec2(560.0f, 50.0f), "Panel group: alpha 0.45, no touches", 30.0f,
+            TextAnchor::MiddleCenter)
         .color = Color(0.1f, 0.1f, 0.1f, 1.0f);
     b.button("Unreachable", faded.transform(), Vec2(0.5f), Vec2(0.0f, -30.0f), "Unreachable",
              Color(0.20f, 0.45f, 0.85f, 1.0f));
 
     // ---- right: paged scroll view and wheel --------------------------------------------
-    RectTransform& right = b.rect("Right", root, Vec2(1.0f, 0.5f), Vec2(-400.0f, 40.0f), Vec2(620.0f, 700.0f));
+    RectTransform& right =
+        b.rect("Right", root, Vec2(1.0f, 0.5f), Vec2(-400.0f, 40.0f), Vec2(620.0f, 700.0f));
     UiImage& viewport = b.image("Levels", right.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -150.0f),
                                 Vec2(560.0f, 260.0f), Color(0.05f, 0.06f, 0.10f, 1.0f));
     viewport.gameObject().addComponent<RectMask>();
     GameObject& content = engine.createObject("Content", &viewport.transform());
     content.addComponent<RectTransform>().stretch();
-    const Color pageColors[] = {{0.90f, 0.35f, 0.30f, 1.0f}, {0.95f, 0.65f, 0.20f, 1.0f},
-                                {0.35f, 0.75f, 0.35f, 1.0f}, {0.25f, 0.55f, 0.90f, 1.0f},
+    const Color pageColors[] = {{0.90f, 0.35f, 0.30f, 1.0f},
+                                {0.95f, 0.65f, 0.20f, 1.0f},
+                                {0.35f, 0.75f, 0.35f, 1.0f},
+                                {0.25f, 0.55f, 0.90f, 1.0f},
                                 {0.60f, 0.40f, 0.85f, 1.0f}};
     for (int i = 0; i < 5; ++i) {
         UiImage& page = b.image("Level" + std::to_string(i + 1), content.transform(), Vec2(0.5f),
                                 Vec2(0.0f), Vec2(440.0f, 200.0f), pageColors[i]);
-        Text& t = b.text("Text", page.transform(), "Level " + std::to_string(i + 1), 64.0f, colors::white);
+        Text& t = b.text("Text", page.transform(), "Level " + std::to_string(i + 1), 64.0f,
+                         colors::white);
         auto& o = t.gameObject().addComponent<Outline>();
         o.effectDistance = Vec2(2.0f, -2.0f);
     }
     auto& pages = viewport.gameObject().addComponent<PagedScrollView>();
     pages.content.reset(content.getComponent<RectTransform>());
     pages.StartingScreen = 1;
-    Text& pageLabel = b.label("PageLabel", right.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -310.0f),
-                              Vec2(560.0f, 50.0f), "Page 2 of 5 - drag to turn", 32.0f,
-                              TextAnchor::MiddleCenter);
+    Text& pageLabel =
+        b.label("PageLabel", right.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -310.0f),
+                Vec2(560.0f, 50.0f), "Page 2 of 5 - drag to turn", 32.0f, TextAnchor::MiddleCenter);
     Ref<Text> pageText(&pageLabel);
     pages.onPageChanged.addListener([pageText, status](int p) {
-        if (Text* t = pageText.get()) t->setText("Page " + std::to_string(p + 1) + " of 5 - drag to turn");
+        if (Text* t = pageText.get())
+            t->setText("Page " + std::to_string(p + 1) + " of 5 - drag to turn");
         Report(status, "page " + std::to_string(p + 1));
     });
 
@@ -294,17 +311,18 @@ bool BuildUiGallery(Engine& engine) {
     wheelImage.sprite = b.wheel;
     auto& trigger = wheelImage.gameObject().addComponent<EventTrigger>();
     RectTransform* wheelRect = &wheelImage.rectTransform();
-    trigger.add(EventTriggerType::Drag).addListener([wheelRect = Ref<RectTransform>(wheelRect)](PointerEventData& e) {
-        // Turn the wheel by the angle the pointer swept around its centre.
-        if (!wheelRect) return;
-        const Vec2 c = wheelRect->localToScreenPoint(Vec2(0.0f));
-        const Vec2 a = e.position - e.delta - c, p = e.position - c;
-        if (glm::length(a) < 1.0f || glm::length(p) < 1.0f) return;
-        const float turn = std::atan2(a.x * p.y - a.y * p.x, glm::dot(a, p));
-        Vec3 euler = wheelRect->transform().localEulerAngles();
-        euler.z += glm::degrees(turn);
-        wheelRect->transform().setLocalEulerAngles(euler);
-    });
+    trigger.add(EventTriggerType::Drag)
+        .addListener([wheelRect = Ref<RectTransform>(wheelRect)](PointerEventData& e) {
+            // Turn the wheel by the angle the pointer swept around its centre.
+            if (!wheelRect) return;
+            const Vec2 c = wheelRect->localToScreenPoint(Vec2(0.0f));
+            const Vec2 a = e.position - e.delta - c, p = e.position - c;
+            if (glm::length(a) < 1.0f || glm::length(p) < 1.0f) return;
+            const float turn = std::atan2(a.x * p.y - a.y * p.x, glm::dot(a, p));
+            Vec3 euler = wheelRect->transform().localEulerAngles();
+            euler.z += glm::degrees(turn);
+            wheelRect->transform().setLocalEulerAngles(euler);
+        });
     trigger.add(EventTriggerType::PointerUp)
         .addListener([status, wheelRect = Ref<RectTransform>(wheelRect)](PointerEventData&) {
             if (!wheelRect) return;

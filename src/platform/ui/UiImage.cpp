@@ -17,20 +17,20 @@ Sprite Sprite::fromTexture(std::shared_ptr<Texture> texture, Vec4 border, float 
 UiRect Sprite::pixelRect() const {
     if (!texture) return {};
     if (rect.size.x > 0.0f && rect.size.y > 0.0f) return rect;
-    return {Vec2(0.0f), Vec2(static_cast<float>(texture->width()),
-                             static_cast<float>(texture->height()))};
+    return {Vec2(0.0f),
+            Vec2(static_cast<float>(texture->width()), static_cast<float>(texture->height()))};
 }
 
 Vec2 Sprite::uvMin() const {
     if (!texture) return Vec2(0.0f);
-    return pixelRect().min / Vec2(static_cast<float>(texture->width()),
-                                  static_cast<float>(texture->height()));
+    return pixelRect().min /
+           Vec2(static_cast<float>(texture->width()), static_cast<float>(texture->height()));
 }
 
 Vec2 Sprite::uvMax() const {
     if (!texture) return Vec2(1.0f);
-    return pixelRect().max() / Vec2(static_cast<float>(texture->width()),
-                                    static_cast<float>(texture->height()));
+    return pixelRect().max() /
+           Vec2(static_cast<float>(texture->width()), static_cast<float>(texture->height()));
 }
 
 void UiImage::setNativeSize() {
@@ -62,8 +62,10 @@ void UiImage::populateMesh(std::vector<Vertex2D>& out) {
         if (px.x > 0.0f && px.y > 0.0f) {
             const float aspect = px.x / px.y;
             Vec2 size = r.size;
-            if (size.x / size.y > aspect) size.x = size.y * aspect;
-            else size.y = size.x / aspect;
+            if (size.x / size.y > aspect)
+                size.x = size.y * aspect;
+            else
+                size.y = size.x / aspect;
             // Keep the picture about the pivot, as the rectangle is.
             const Vec2 pivot = rectTransform().pivot();
             r.min = r.min + (r.size - size) * pivot;

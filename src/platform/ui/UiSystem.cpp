@@ -23,8 +23,8 @@ void RaycastTree(Transform& t, const Vec2& p, bool blocks, std::vector<GameObjec
     for (const auto& c : o.components()) {
         auto* group = dynamic_cast<CanvasGroup*>(c.get());
         if (group && group->isActiveAndEnabled())
-            blocks = group->ignoreParentGroups ? group->blocksRaycasts
-                                               : blocks && group->blocksRaycasts;
+            blocks =
+                group->ignoreParentGroups ? group->blocksRaycasts : blocks && group->blocksRaycasts;
     }
     // Nothing below a mask can be hit outside the mask.
     for (const auto& c : o.components()) {
@@ -81,7 +81,9 @@ void UiSystem::injectText(std::string utf8) {
     if (!utf8.empty()) queue_.push_back(TextInput{std::move(utf8)});
 }
 
-void UiSystem::injectKey(UiKey key) { queue_.push_back(KeyInput{key}); }
+void UiSystem::injectKey(UiKey key) {
+    queue_.push_back(KeyInput{key});
+}
 
 KeyboardHandler* UiSystem::keyboardTarget() const {
     auto handlers = UiHandlersOn<KeyboardHandler>(selected_.get());
@@ -98,7 +100,9 @@ const PointerEventData* UiSystem::pointer(int id) const {
     return it == pointers_.end() ? nullptr : &it->second;
 }
 
-double UiSystem::realTime() const { return engine_ ? engine_->time().realtimeSinceStartup : 0.0; }
+double UiSystem::realTime() const {
+    return engine_ ? engine_->time().realtimeSinceStartup : 0.0;
+}
 
 // ---- event processing -------------------------------------------------------------------
 
@@ -152,8 +156,10 @@ void UiSystem::handlePointer(const PointerInput& in) {
     PointerEventData& d = it->second;
     d.delta = in.position - d.position;
     d.position = in.position;
-    if (in.phase == PointerPhase::Move) pointerMove(d);
-    else pointerRelease(d, in.phase == PointerPhase::Cancel);
+    if (in.phase == PointerPhase::Move)
+        pointerMove(d);
+    else
+        pointerRelease(d, in.phase == PointerPhase::Cancel);
 }
 
 void UiSystem::pointerDown(PointerEventData& d) {
@@ -170,15 +176,18 @@ void UiSystem::pointerDown(PointerEventData& d) {
     if (UiFindHandler<SelectHandler>(hit) != selected_.get()) setSelectedGameObject(nullptr, &d);
 
     GameObject* press = UiFindHandler<PointerDownHandler>(hit);
-    if (press) UiSend<PointerDownHandler>(press, [&](auto& h) { h.onPointerDown(d); });
-    else press = UiFindHandler<PointerClickHandler>(hit);
+    if (press)
+        UiSend<PointerDownHandler>(press, [&](auto& h) { h.onPointerDown(d); });
+    else
+        press = UiFindHandler<PointerClickHandler>(hit);
 
     // Quick presses on one element count up (a double tap), whichever finger makes them: a
     // lifted finger's data is gone, so the last press is kept here.
     const double now = realTime();
     if (press && press == lastPress_.get() && now - lastPressTime_ < multiClickTime)
         d.clickCount = lastClickCount_ + 1;
-    else d.clickCount = 1;
+    else
+        d.clickCount = 1;
     d.clickTime = now;
     lastPress_.reset(press);
     lastPressTime_ = now;
@@ -189,8 +198,8 @@ void UiSystem::pointerDown(PointerEventData& d) {
     GameObject* drag = UiFindHandler<DragHandler>(hit);
     d.pointerDrag.reset(drag);
     if (drag)
-        UiSend<InitializePotentialDragHandler>(
-            drag, [&](auto& h) { h.onInitializePotentialDrag(d); });
+        UiSend<InitializePotentialDragHandler>(drag,
+                                               [&](auto& h) { h.onInitializePotentialDrag(d); });
 }
 
 void UiSystem::pointerMove(PointerEventData& d) {

@@ -35,8 +35,8 @@ public:
     /// The mouse's pointer id; touches use their finger ids (0 and up).
     static constexpr int kMousePointerId = -1;
 
-    float dragThreshold = 10.0f;    ///< px the pointer moves before a drag begins
-    double multiClickTime = 0.3;    ///< s between clicks that count as one multi-click
+    float dragThreshold = 10.0f;  ///< px the pointer moves before a drag begins
+    double multiClickTime = 0.3;  ///< s between clicks that count as one multi-click
 
     // ---- screen --------------------------------------------------------------------
     void setScreenSize(const Vec2& pixels);

@@ -35,7 +35,7 @@ struct CameraTypeClass {
 };
 
 struct ETSStyleCameraCameraSettingsClass {
-    float sensibility = 10.0f;    ///< degrees per unit of look input
+    float sensibility = 10.0f;     ///< degrees per unit of look input
     float ETS_CameraShift = 2.0f;  ///< m, slide to the left when looking far left
 
     template <class V>
@@ -73,10 +73,10 @@ struct FirstPersonCameraSettingsClass {
 
 struct OrbitalCameraSettingsClass {
     float sensibility = 0.8f;
-    float speedScrool = 1.0f;   ///< zoom speed
-    float speedYAxis = 0.5f;    ///< vertical orbit speed
-    float minDistance = 5.0f;   ///< m
-    float maxDistance = 500.0f;  ///< m
+    float speedScrool = 1.0f;            ///< zoom speed
+    float speedYAxis = 0.5f;             ///< vertical orbit speed
+    float minDistance = 5.0f;            ///< m
+    float maxDistance = 500.0f;          ///< m
     bool invertRotationJoystick = true;  ///< negate the look inputs under touch controls
 
     template <class V>
@@ -143,9 +143,9 @@ struct FixedCameraSettingsClass {
 };
 
 struct CameraSettingsClass {
-    SceneRef optionalTarget;     ///< what the cameras look at; made at start when empty
-    float near = 0.03f;          ///< m, near clip of the close cameras
-    float impactTremor = 0.1f;   ///< shake amplitude on impacts; 0 = none
+    SceneRef optionalTarget;    ///< what the cameras look at; made at start when empty
+    float near = 0.03f;         ///< m, near clip of the close cameras
+    float impactTremor = 0.1f;  ///< shake amplitude on impacts; 0 = none
     ETSStyleCameraCameraSettingsClass ETS_StyleCamera;
     FollowPlayerCameraSettingsClass followPlayerCamera;
     FirstPersonCameraSettingsClass firstPersonCamera;

@@ -8,10 +8,10 @@
 namespace sky {
 
 struct DeformMeshClass {
-    std::vector<SceneRef> meshes;     ///< body mesh holders that dent; empty = no denting
-    float hitDamage = 0.6f;           ///< depth factor of a dent
-    float areaOfDeformation = 0.5f;   ///< m, size of a dent
-    float maxDistortion = 1.0f;       ///< limit of a vertex's displacement, with hitDamage
+    std::vector<SceneRef> meshes;    ///< body mesh holders that dent; empty = no denting
+    float hitDamage = 0.6f;          ///< depth factor of a dent
+    float areaOfDeformation = 0.5f;  ///< m, size of a dent
+    float maxDistortion = 1.0f;      ///< limit of a vertex's displacement, with hitDamage
 
     template <class V>
     void fields(V& v) {

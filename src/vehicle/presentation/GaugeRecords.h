@@ -7,10 +7,10 @@ namespace sky {
 
 /// Screen overlay fed through a gauge canvas.
 struct SpeedometerModel1 {
-    SceneRef canvas_Gauges;          ///< object carrying the gauge overlay
-    bool setSizeViaCode = true;      ///< copy _UIScale into the overlay
-    float UIScale = 0.9f;            ///< "_UIScale"
-    bool setPositionViaCode = true;  ///< copy _UIHorizontalOffset into the overlay
+    SceneRef canvas_Gauges;           ///< object carrying the gauge overlay
+    bool setSizeViaCode = true;       ///< copy _UIScale into the overlay
+    float UIScale = 0.9f;             ///< "_UIScale"
+    bool setPositionViaCode = true;   ///< copy _UIHorizontalOffset into the overlay
     float UIHorizontalOffset = 0.0f;  ///< "_UIHorizontalOffset"
 
     template <class V>

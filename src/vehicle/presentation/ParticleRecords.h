@@ -22,7 +22,7 @@ struct ExhaustSmokeClass {
 };
 
 struct VehicleParticlesClass {
-    bool enableParticles = true;      ///< exhaust and damage smoke are managed
+    bool enableParticles = true;        ///< exhaust and damage smoke are managed
     std::vector<SceneRef> damageSmoke;  ///< shown when badly damaged
     std::vector<ExhaustSmokeClass> exhaustSmoke;
 

@@ -37,12 +37,18 @@ struct VehicleSkidMarksClass {
     enum class SizeEnum : int { _600 = 0, _1200 = 1, _2400 = 2, _4800 = 3, _7200 = 4, _9600 = 5 };
     static int cacheSizeOf(SizeEnum s) {
         switch (s) {
-            case SizeEnum::_600: return 600;
-            case SizeEnum::_1200: return 1200;
-            case SizeEnum::_2400: return 2400;
-            case SizeEnum::_4800: return 4800;
-            case SizeEnum::_7200: return 7200;
-            case SizeEnum::_9600: return 9600;
+            case SizeEnum::_600:
+                return 600;
+            case SizeEnum::_1200:
+                return 1200;
+            case SizeEnum::_2400:
+                return 2400;
+            case SizeEnum::_4800:
+                return 4800;
+            case SizeEnum::_7200:
+                return 7200;
+            case SizeEnum::_9600:
+                return 9600;
         }
         return 2400;
     }
@@ -53,7 +59,7 @@ struct VehicleSkidMarksClass {
     float sensibility = 2.0f;         ///< higher = marks start more easily
     float forwordSensibility = 1.0f;  ///< weight of forward slip against sideways
     float standardOpacity = 0.9f;
-    float groundDistance = 0.04f;     ///< m above the surface
+    float groundDistance = 0.04f;  ///< m above the surface
     Color standardColor{0.15f, 0.15f, 0.15f, 0};
     std::vector<OtherGroundClass> otherGround;
     float normalMapIntensity = 0.7f;

@@ -11,7 +11,7 @@
 namespace sky {
 
 struct VehicleSoundsClass {
-    float speedOfEngineSound = 3.5f;   ///< highest engine pitch; top of the engine-speed scale
+    float speedOfEngineSound = 3.5f;  ///< highest engine pitch; top of the engine-speed scale
     float volumeOfTheEngineSound = 1.0f;
     AudioClipRef engineSound;
     AudioClipRef blinkingSound;
@@ -24,7 +24,7 @@ struct VehicleSoundsClass {
     float sensibilityWheelImpact = 0.175f;  ///< higher = more wheel knocks
     float volumeWheelImpact = 0.25f;
     AudioClipRef windSound;
-    float sensibilityWindSound = 0.007f;    ///< wind volume per m/s
+    float sensibilityWindSound = 0.007f;  ///< wind volume per m/s
     AudioClipRef airBrakeSound;
     float volumeAirBrakeSound = 0.75f;
 

@@ -12,10 +12,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/EngineSoundLoop.h"
+#include "platform/audio/MixMeasure.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/audio/MixMeasure.h"
 #include "support/TestSupport.h"
 
 namespace sky {
@@ -28,7 +28,8 @@ TEST(SandboxEngineSoundTest, TheEngineIsHeardAndItsPitchRisesWithSpeed) {
     ASSERT_TRUE(rig);
     auto* audio = rig->engine->system<AudioSystem>();
     ASSERT_TRUE(audio);
-    if (audio->device().output() != AudioOutput::File) GTEST_FAIL() << "the file writer did not open";
+    if (audio->device().output() != AudioOutput::File)
+        GTEST_FAIL() << "the file writer did not open";
     AudioSource* src = rig->scene.sound->loop()->source();
     ASSERT_TRUE(src && src->clip()) << "no engine loop clip";
 
@@ -70,8 +71,8 @@ TEST(SandboxEngineSoundTest, TheEngineIsHeardAndItsPitchRisesWithSpeed) {
     const double fIdle = test::zeroCrossingFrequency(idle, mix.frequency);
     const double fFast = test::zeroCrossingFrequency(fast, mix.frequency);
     std::cout << "engine: pitch " << idlePitch << " -> " << fastPitch << ", crossings " << fIdle
-              << " Hz -> " << fFast << " Hz, rms " << test::rms(idle) << " -> "
-              << test::rms(fast) << "\n";
+              << " Hz -> " << fFast << " Hz, rms " << test::rms(idle) << " -> " << test::rms(fast)
+              << "\n";
     EXPECT_GT(fFast, 1.4 * fIdle) << "idle " << fIdle << " Hz, at speed " << fFast << " Hz";
 }
 

@@ -74,6 +74,8 @@ std::unique_ptr<SandboxRig> makeGameSandboxRig() {
     return rig;
 }
 
-int lastDrawCalls(const SandboxRig& rig) { return rig.renderer->stats().drawCalls; }
+int lastDrawCalls(const SandboxRig& rig) {
+    return rig.renderer->stats().drawCalls;
+}
 
 }  // namespace sky::test

@@ -19,7 +19,7 @@ namespace test {
 struct SandboxFixtureCourse {
     PhysicMaterialRef asphalt = std::make_shared<PhysicMaterial>("Asphalt", 0.9f);
     PhysicMaterialRef grass = std::make_shared<PhysicMaterial>("Grass", 0.6f);
-    Vec3 roadPoint{0.0f, 0.0f, 12.0f};   ///< on the road's surface ahead of the start
+    Vec3 roadPoint{0.0f, 0.0f, 12.0f};     ///< on the road's surface ahead of the start
     Vec3 grassPoint{-12.0f, 0.0f, 12.0f};  ///< on the grass's surface
     /// Builds the course; the car starts on the road a little off the world's origin, facing +Z.
     bool build(Engine& engine, SandboxStart& start) const;

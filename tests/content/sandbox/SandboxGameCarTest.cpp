@@ -7,22 +7,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "SandboxFixture.h"
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxEngineSound.h"
 #include "content/sandbox/SandboxPlainCar.h"
-#include "platform/core/Log.h"
 #include "content/sandbox/SandboxScene.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
-#include "SandboxFixture.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
 

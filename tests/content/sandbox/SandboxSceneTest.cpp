@@ -11,9 +11,9 @@
 #include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
 #include "content/sandbox/SandboxEngineSound.h"
-#include "platform/audio/EngineSoundLoop.h"
 #include "content/sandbox/SandboxPlainCar.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -168,8 +168,8 @@ TEST_F(SandboxSceneTest, DrawnCarAndWheelsFollowThePhysics) {
         w.wheel->GetWorldPose(p, r);
         // Same place relative to the drawn body as the physics wheel to the simulated body.
         const Vec3 want = glm::inverse(car_->body->rotation()) * (p - car_->body->position());
-        const Vec3 got =
-            glm::inverse(v->transform().rotation()) * (w.view->position() - v->transform().position());
+        const Vec3 got = glm::inverse(v->transform().rotation()) *
+                         (w.view->position() - v->transform().position());
         EXPECT_LT(glm::distance(got, want), 1e-3f);
         // Steering and spin come along: the view turns as the physics wheel does.
         EXPECT_LT(AngleBetween(glm::inverse(v->transform().rotation()) * w.view->rotation(),
@@ -178,8 +178,7 @@ TEST_F(SandboxSceneTest, DrawnCarAndWheelsFollowThePhysics) {
     }
     // The front wheels are drawn steered to the left, the rear ones straight.
     auto yawInBody = [&](int i) {
-        const Quat local =
-            glm::inverse(v->transform().rotation()) * v->wheels[i].view->rotation();
+        const Quat local = glm::inverse(v->transform().rotation()) * v->wheels[i].view->rotation();
         const Vec3 axle = local * kWorldRight;
         return std::atan2(-axle.z, axle.x) * kRad2Deg;
     };
@@ -202,7 +201,8 @@ TEST_F(SandboxSceneTest, CourseIsDrawnAndItsGroundsDiffer) {
     // Named grounds without a known word still get colours of their own.
     auto a = std::make_shared<PhysicMaterial>("Cobbles");
     auto b = std::make_shared<PhysicMaterial>("Boards");
-    EXPECT_EQ(SandboxGroundColor(a), SandboxGroundColor(std::make_shared<PhysicMaterial>("Cobbles")));
+    EXPECT_EQ(SandboxGroundColor(a),
+              SandboxGroundColor(std::make_shared<PhysicMaterial>("Cobbles")));
     EXPECT_NE(SandboxGroundColor(a), SandboxGroundColor(b));
 
     test::runFrames(engine(), 2);

@@ -10,11 +10,11 @@
 
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxScene.h"
+#include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
-#include "platform/app/Window.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
@@ -67,9 +67,8 @@ protected:
         renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);
         ASSERT_TRUE(renderer_->ok()) << renderer_->error();
         ASSERT_EQ(renderer_->isGles(), GetParam());
-        engine_->scenes().add(kSandboxSceneName, kSandboxBuildIndex, [this](Engine& e) {
-            return BuildSandboxScene(e, {}, &scene_);
-        });
+        engine_->scenes().add(kSandboxSceneName, kSandboxBuildIndex,
+                              [this](Engine& e) { return BuildSandboxScene(e, {}, &scene_); });
     }
     void TearDown() override {
         engine_.reset();  // GPU copies go while their context is still there
@@ -81,8 +80,8 @@ protected:
 
     /// Pixel from the bottom-left; fails the test when the point is off the picture.
     Vec2 screen(const Vec3& world) const {
-        const Vec3 p = scene_.camera->worldToScreenPoint(
-            world, Vec2(renderer_->width(), renderer_->height()));
+        const Vec3 p =
+            scene_.camera->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
         EXPECT_GT(p.z, 0) << "behind the camera";
         EXPECT_TRUE(p.x >= 3 && p.y >= 3 && p.x < renderer_->width() - 3 &&
                     p.y < renderer_->height() - 3)
@@ -90,8 +89,8 @@ protected:
         return Vec2(p);
     }
     bool onPicture(const Vec3& world, float margin) const {
-        const Vec3 p = scene_.camera->worldToScreenPoint(
-            world, Vec2(renderer_->width(), renderer_->height()));
+        const Vec3 p =
+            scene_.camera->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
         return p.z > 0 && p.x >= margin && p.y >= margin && p.x < renderer_->width() - margin &&
                p.y < renderer_->height() - margin;
     }

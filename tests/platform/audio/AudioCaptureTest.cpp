@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -83,7 +83,8 @@ public:
         while (elapsed(Clock::now()) < seconds) {
             std::this_thread::sleep_for(std::chrono::milliseconds(8));
             auto now = Clock::now();
-            engine_->runFrame(static_cast<float>(std::chrono::duration<double>(now - last_).count()));
+            engine_->runFrame(
+                static_cast<float>(std::chrono::duration<double>(now - last_).count()));
             last_ = now;
         }
     }
@@ -121,9 +122,9 @@ std::vector<float> window(const std::vector<float>& s, double from, double to) {
     return std::vector<float>(s.begin() + static_cast<long>(a), s.begin() + static_cast<long>(b));
 }
 
-#define REQUIRE_RECORDING(r)                                                       \
-    do {                                                                           \
-        if (!(r).recording()) GTEST_FAIL() << "the file writer did not open";      \
+#define REQUIRE_RECORDING(r)                                                  \
+    do {                                                                      \
+        if (!(r).recording()) GTEST_FAIL() << "the file writer did not open"; \
     } while (0)
 
 TEST(AudioCapture, PitchTwoDoublesTheFrequency) {
@@ -205,8 +206,9 @@ TEST(AudioCapture, LowPassAt4kHzTakesTwelveDecibelsOffAbove8kHz) {
         WavData wav = r.finish();
         auto left = test::soundingPart(wav.channel(0), 0.02f, 0.15);
         EXPECT_GT(left.size(), 4000u);
-        return std::pair{static_cast<float>(std::sqrt(test::bandEnergy(left, 8000.0, 22050.0, kRate))),
-                         static_cast<float>(std::sqrt(test::bandEnergy(left, 0.0, 2000.0, kRate)))};
+        return std::pair{
+            static_cast<float>(std::sqrt(test::bandEnergy(left, 8000.0, 22050.0, kRate))),
+            static_cast<float>(std::sqrt(test::bandEnergy(left, 0.0, 2000.0, kRate)))};
     };
     const auto [cleanHigh, cleanAll] = measure(Where::Nowhere);
     ASSERT_GT(cleanHigh, 0.05f);
@@ -288,7 +290,8 @@ TEST(AudioCapture, TwoOneShotsOnOneSourceOverlap) {
     ASSERT_GT(firstEnds - secondAt, 0.2) << "the machine was too busy to start them in time";
     // While both sound, both tones are there at full strength.
     auto both = window(left, secondAt + 0.06, firstEnds - 0.06);
-    const float alone = test::toneAmplitude(window(left, firstAt + 0.05, secondAt - 0.02), 500, kRate);
+    const float alone =
+        test::toneAmplitude(window(left, firstAt + 0.05, secondAt - 0.02), 500, kRate);
     EXPECT_GT(alone, 0.2f);
     EXPECT_NEAR(test::toneAmplitude(both, 500, kRate), alone, alone * 0.05f);
     EXPECT_NEAR(test::toneAmplitude(both, 700, kRate), alone, alone * 0.05f);

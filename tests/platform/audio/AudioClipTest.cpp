@@ -139,14 +139,14 @@ TEST(AudioClip, TheGeneratedLibraryIsCompleteAndLoopsHaveTheirLengths) {
     struct Entry {
         const char* name;
         float seconds;
-    } entries[] = {{"engine_loop", 1.0f},  {"horn", 0.7f},         {"reverse_siren", 1.0f},
-                   {"blinker_tick", 0.8f}, {"handbrake", 0.55f},   {"air_brake", 1.3f},
-                   {"wheel_knock", 0.35f}, {"collision_1", 0.7f},  {"collision_2", 0.7f},
-                   {"collision_3", 0.9f},  {"wind_loop", 4.0f},    {"tyre_squeal", 2.0f},
-                   {"asphalt_roll", 2.0f}, {"gravel_roll", 2.0f},  {"grass_roll", 2.0f},
-                   {"asphalt_skid", 2.0f}, {"gravel_skid", 2.0f},  {"grass_skid", 2.0f},
+    } entries[] = {{"engine_loop", 1.0f},   {"horn", 0.7f},        {"reverse_siren", 1.0f},
+                   {"blinker_tick", 0.8f},  {"handbrake", 0.55f},  {"air_brake", 1.3f},
+                   {"wheel_knock", 0.35f},  {"collision_1", 0.7f}, {"collision_2", 0.7f},
+                   {"collision_3", 0.9f},   {"wind_loop", 4.0f},   {"tyre_squeal", 2.0f},
+                   {"asphalt_roll", 2.0f},  {"gravel_roll", 2.0f}, {"grass_roll", 2.0f},
+                   {"asphalt_skid", 2.0f},  {"gravel_skid", 2.0f}, {"grass_skid", 2.0f},
                    {"button_click", 0.06f}, {"applause", 4.0f},    {"carousel_roll", 0.3f},
-                   {"menu_music", 60.0f},  {"level_music", 90.0f}};
+                   {"menu_music", 60.0f},   {"level_music", 90.0f}};
     for (const Entry& e : entries) {
         AudioClipPtr clip = AudioClips::get(e.name);
         ASSERT_NE(clip, nullptr) << e.name;
@@ -164,8 +164,8 @@ TEST(AudioClip, TheGeneratedLibraryIsCompleteAndLoopsHaveTheirLengths) {
 TEST(AudioMath, RollOffDopplerAndFilterMapping) {
     struct Roll {
         float d, blend, expect;
-    } rolls[] = {{0.5f, 1, 1.0f}, {10, 1, 1.0f}, {40, 1, 0.25f}, {40, 0, 1.0f},
-                 {40, 0.5f, 0.625f}, {1e6f, 1, 10.0f / 500.0f}};
+    } rolls[] = {{0.5f, 1, 1.0f}, {10, 1, 1.0f},      {40, 1, 0.25f},
+                 {40, 0, 1.0f},   {40, 0.5f, 0.625f}, {1e6f, 1, 10.0f / 500.0f}};
     for (const Roll& r : rolls)
         EXPECT_NEAR(audio::blendedRollOff(r.d, 10.0f, 500.0f, r.blend), r.expect, 1e-5f) << r.d;
 

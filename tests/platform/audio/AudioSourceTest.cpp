@@ -27,7 +27,8 @@ namespace sky {
 namespace {
 
 AudioClipPtr clipOf(float seconds, int rate = 8000) {
-    std::vector<std::int16_t> pcm(static_cast<std::size_t>(seconds * static_cast<float>(rate)), 1000);
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(seconds * static_cast<float>(rate)),
+                                  1000);
     return AudioClip::fromPcm("c", std::move(pcm), 1, rate);
 }
 

@@ -63,8 +63,9 @@ float rmsAbove(const std::vector<float>& s, double hz, int rate) {
     const std::size_t skip = std::min(x.size(), static_cast<std::size_t>(rate / 100));
     double sum = 0;
     for (std::size_t i = skip; i < x.size(); ++i) sum += x[i] * x[i];
-    return x.size() > skip ? static_cast<float>(std::sqrt(sum / static_cast<double>(x.size() - skip)))
-                           : 0.0f;
+    return x.size() > skip
+               ? static_cast<float>(std::sqrt(sum / static_cast<double>(x.size() - skip)))
+               : 0.0f;
 }
 
 namespace {
@@ -122,6 +123,8 @@ double zeroCrossingFrequency(const std::vector<float>& s, int rate) {
     return (crossings - 1) * static_cast<double>(rate) / (lastCrossing - firstCrossing);
 }
 
-float decibels(float ratio) { return 20.0f * std::log10(std::max(ratio, 1e-9f)); }
+float decibels(float ratio) {
+    return 20.0f * std::log10(std::max(ratio, 1e-9f));
+}
 
 }  // namespace sky::test

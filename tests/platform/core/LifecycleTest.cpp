@@ -193,8 +193,8 @@ TEST(Lifecycle, ADisabledComponentIsAwokenButNotStartedUntilEnabled) {
     EXPECT_EQ(log, (Events{"q:awake"}));
     p.getComponent<Recorder>()->setEnabled(true);
     test::runFrames(e, 1);
-    EXPECT_EQ(only(log, "q:"), (Events{"q:awake", "q:enable", "q:start", "q:fixed", "q:update",
-                                       "q:late"}));
+    EXPECT_EQ(only(log, "q:"),
+              (Events{"q:awake", "q:enable", "q:start", "q:fixed", "q:update", "q:late"}));
 }
 
 TEST(Lifecycle, DestroyedDuringItsOwnUpdateFinishesTheFrameThenGoes) {

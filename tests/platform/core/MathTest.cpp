@@ -32,15 +32,15 @@ TEST_P(EulerConvention, TurnsZThenXThenYAboutFixedAxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EulerConvention,
-    ::testing::Values(
-        EulerCase{{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},    // positive yaw turns right
-        EulerCase{{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // positive pitch looks down
-        EulerCase{{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},    // positive roll lifts the right side
-        EulerCase{{90, 90, 0}, {0, 1, 0}, {1, 0, 0}},   // X first, then Y
-        EulerCase{{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},   // Z first, then Y
-        EulerCase{{90, 0, 90}, {1, 0, 0}, {0, 0, 1}},   // Z first, then X
-        EulerCase{{0, -90, 0}, {0, 0, 1}, {-1, 0, 0}},
-        EulerCase{{0, 180, 0}, {1, 0, 0}, {-1, 0, 0}}));
+    ::testing::Values(EulerCase{{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},   // positive yaw turns right
+                      EulerCase{{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // positive pitch looks down
+                      EulerCase{
+                          {0, 0, 90}, {1, 0, 0}, {0, 1, 0}},  // positive roll lifts the right side
+                      EulerCase{{90, 90, 0}, {0, 1, 0}, {1, 0, 0}},  // X first, then Y
+                      EulerCase{{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},  // Z first, then Y
+                      EulerCase{{90, 0, 90}, {1, 0, 0}, {0, 0, 1}},  // Z first, then X
+                      EulerCase{{0, -90, 0}, {0, 0, 1}, {-1, 0, 0}},
+                      EulerCase{{0, 180, 0}, {1, 0, 0}, {-1, 0, 0}}));
 
 struct ReadBackCase {
     Vec3 in;
@@ -83,13 +83,11 @@ TEST_P(LookAt, PointsForwardAtTheTargetWithWorldUp) {
     expectVec(EulerFromQuat(q), c.euler, 2e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LookAt,
-                         ::testing::Values(LookCase{{0, 0, 1}, {0, 0, 0}},
-                                           LookCase{{1, 0, 0}, {0, 90, 0}},
-                                           LookCase{{0, 0, -1}, {0, 180, 0}},
-                                           LookCase{{-1, 0, 0}, {0, 270, 0}},
-                                           LookCase{{0, 1, 1}, {315, 0, 0}},
-                                           LookCase{{1, -1, 0}, {45, 90, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, LookAt,
+    ::testing::Values(LookCase{{0, 0, 1}, {0, 0, 0}}, LookCase{{1, 0, 0}, {0, 90, 0}},
+                      LookCase{{0, 0, -1}, {0, 180, 0}}, LookCase{{-1, 0, 0}, {0, 270, 0}},
+                      LookCase{{0, 1, 1}, {315, 0, 0}}, LookCase{{1, -1, 0}, {45, 90, 0}}));
 
 TEST(LookAt, StraightUpOrDownStillGivesAValidRotation) {
     for (Vec3 d : {Vec3(0, 1, 0), Vec3(0, -1, 0)}) {
@@ -114,8 +112,12 @@ TEST(MathHelpers, ConventionsAsTheGameUsesThem) {
     EXPECT_FLOAT_EQ(InverseLerp(10, 1, 0.0f), 1.0f);
     EXPECT_FLOAT_EQ(InverseLerp(3, 3, 7.0f), 0.0f);
     EXPECT_FLOAT_EQ(Clamp01(-2), 0.0f);
-    for (auto [in, out] : {std::pair{2.5f, 2.0f}, {3.5f, 4.0f}, {-2.5f, -2.0f}, {0.5f, 0.0f},
-                           {1.5f, 2.0f}, {2.6f, 3.0f}})
+    for (auto [in, out] : {std::pair{2.5f, 2.0f},
+                           {3.5f, 4.0f},
+                           {-2.5f, -2.0f},
+                           {0.5f, 0.0f},
+                           {1.5f, 2.0f},
+                           {2.6f, 3.0f}})
         EXPECT_FLOAT_EQ(RoundHalfEven(in), out) << in;
     EXPECT_FLOAT_EQ(DeltaAngle(350, 10), 20.0f);
     EXPECT_FLOAT_EQ(DeltaAngle(10, 350), -20.0f);

@@ -114,8 +114,8 @@ TEST(Routine, SeveralSequencesOfOneComponentRunSideBySide) {
     f.s->startRoutine("ChangeGears", Value(-1));
     EXPECT_EQ(f.s->runningRoutines(), 4);
     test::runFrames(f.e, 3, kFrame);
-    EXPECT_EQ(f.s->log, (std::vector<std::string>{"a0", "b0", "shift 2", "shift -1", "a1", "b1",
-                                                  "a2"}));
+    EXPECT_EQ(f.s->log,
+              (std::vector<std::string>{"a0", "b0", "shift 2", "shift -1", "a1", "b1", "a2"}));
     test::runFrames(f.e, 4, kFrame);
     EXPECT_EQ(f.s->log.back(), "shifted -1");
     EXPECT_EQ(f.s->runningRoutines(), 0);
@@ -126,8 +126,8 @@ TEST(Routine, ANestedSequenceRunsInsideItsParent) {
     f.s->startRoutine(f.s->parent());
     EXPECT_EQ(f.s->log, (std::vector<std::string>{"parent in", "child in"}));
     test::runSeconds(f.e, 0.05f, kFrame);
-    EXPECT_EQ(f.s->log, (std::vector<std::string>{"parent in", "child in", "child out",
-                                                  "parent out"}));
+    EXPECT_EQ(f.s->log,
+              (std::vector<std::string>{"parent in", "child in", "child out", "parent out"}));
 }
 
 TEST(Routine, StopsOnDeactivationAndDestructionButNotOnDisable) {

@@ -13,7 +13,8 @@ namespace sky::test {
 
 struct CourseRig {
     explicit CourseRig(const TestCourseOptions& options = {})
-        : engine(std::make_unique<Engine>()), course(buildTestCourse(*engine, options)),
+        : engine(std::make_unique<Engine>()),
+          course(buildTestCourse(*engine, options)),
           world(*engine->system<PhysicsWorld>()) {}
 
     /// The test body resting height above `ground` at `at` (x, z), facing `heading`.

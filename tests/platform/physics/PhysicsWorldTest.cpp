@@ -124,7 +124,8 @@ TEST(PhysicsWorld, GravityCentreOfMassTeleportAndInterpolation) {
     e.runPhysicsSteps(1);
     EXPECT_NEAR(b.body->worldCenterOfMass().y, b.object->transform().position().y - 1.0f, 1e-3f);
     b.body->setAngularVelocity(Vec3(0.0f));
-    b.body->addForceAtPosition(Vec3(10, 0, 0), b.object->transform().position(), ForceMode::Impulse);
+    b.body->addForceAtPosition(Vec3(10, 0, 0), b.object->transform().position(),
+                               ForceMode::Impulse);
     e.runPhysicsSteps(1);
     EXPECT_GT(std::fabs(b.body->angularVelocity().z), 0.1f);
 }
@@ -263,9 +264,12 @@ TEST(PhysicsWorld, RaycastAllAndOverlapSphereOnTheCourse) {
     // Overlap: the ice patch and the ground below the sphere, each once.
     auto around = rig.world.overlapSphere(c.iceCenter, 0.5f);
     EXPECT_EQ(around.size(), 2u);
-    EXPECT_NE(std::find(around.begin(), around.end(), c.icePatch->getComponent<Collider>()), around.end());
-    EXPECT_NE(std::find(around.begin(), around.end(), c.ground->getComponent<Collider>()), around.end());
-    auto atCar = rig.world.overlapSphere(car.object->transform().position() + Vec3(0, 0.6f, 0), 0.3f);
+    EXPECT_NE(std::find(around.begin(), around.end(), c.icePatch->getComponent<Collider>()),
+              around.end());
+    EXPECT_NE(std::find(around.begin(), around.end(), c.ground->getComponent<Collider>()),
+              around.end());
+    auto atCar =
+        rig.world.overlapSphere(car.object->transform().position() + Vec3(0, 0.6f, 0), 0.3f);
     ASSERT_EQ(atCar.size(), 1u);
     EXPECT_EQ(atCar[0], car.chassis);
     EXPECT_TRUE(rig.world.overlapSphere(Vec3(0, 50, 0), 1.0f).empty());
@@ -331,7 +335,8 @@ TEST(PhysicsWorld, KinematicBodyMovedByItsTransformPushesOthers) {
     for (int s = 0; s < 50; ++s) {
         paddle.transform().setPosition(paddle.transform().position() + Vec3(0, 0, 5.0f * rig.dt()));
         rig.steps(1);
-        ASSERT_NEAR(paddle.transform().position().y, 1.0f, 1e-5f) << "gravity moved a kinematic body";
+        ASSERT_NEAR(paddle.transform().position().y, 1.0f, 1e-5f)
+            << "gravity moved a kinematic body";
     }
     EXPECT_NEAR(rb.velocity().z, 5.0f, 1e-3f);
     EXPECT_GT(ball.body->velocity().z, 4.0f);
@@ -355,7 +360,8 @@ TEST(PhysicsWorld, ShapesRestOnTheGroundAtTheirSize) {
     hull.addComponent<Rigidbody>();
     auto& mesh = hull.addComponent<MeshCollider>();
     mesh.setConvex(true);
-    mesh.setMesh({{-1, -0.5f, -1}, {1, -0.5f, -1}, {-1, -0.5f, 1}, {1, -0.5f, 1}, {0, 0.5f, 0}}, {});
+    mesh.setMesh({{-1, -0.5f, -1}, {1, -0.5f, -1}, {-1, -0.5f, 1}, {1, -0.5f, 1}, {0, 0.5f, 0}},
+                 {});
     GameObject& scaled = rig.engine->createObject("Scaled");
     scaled.transform().setPosition(Vec3(-30, 3, -20));
     scaled.transform().setLocalScale(Vec3(2.0f));
@@ -404,13 +410,16 @@ TEST(PhysicsWorld, DestroyedAndDisabledCollidersLeaveTheWorld) {
     CourseRig rig;
     Ball ball = addBall(*rig.engine, Vec3(40, 0.25f, -40));
     rig.steps(5);
-    ASSERT_EQ(rig.world.raycastAll(Vec3(40, 5, -40), Vec3(0, -1, 0), 10.0f).front().rigidbody, ball.body);
+    ASSERT_EQ(rig.world.raycastAll(Vec3(40, 5, -40), Vec3(0, -1, 0), 10.0f).front().rigidbody,
+              ball.body);
     ball.collider->setEnabled(false);
     rig.steps(1);
-    EXPECT_EQ(rig.world.raycastAll(Vec3(40, 5, -40), Vec3(0, -1, 0), 10.0f).front().gameObject, rig.course.ground);
+    EXPECT_EQ(rig.world.raycastAll(Vec3(40, 5, -40), Vec3(0, -1, 0), 10.0f).front().gameObject,
+              rig.course.ground);
     ball.collider->setEnabled(true);
     rig.steps(1);
-    EXPECT_EQ(rig.world.raycastAll(Vec3(40, 5, -40), Vec3(0, -1, 0), 10.0f).front().rigidbody, ball.body);
+    EXPECT_EQ(rig.world.raycastAll(Vec3(40, 5, -40), Vec3(0, -1, 0), 10.0f).front().rigidbody,
+              ball.body);
     rig.engine->destroyImmediate(*ball.object);
     rig.steps(1);
     EXPECT_EQ(rig.world.raycastAll(Vec3(40, 5, -40), Vec3(0, -1, 0), 10.0f).size(), 1u);

@@ -16,7 +16,9 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-Vec3 pos(const WheeledBody& b) { return b.object->transform().position(); }
+Vec3 pos(const WheeledBody& b) {
+    return b.object->transform().position();
+}
 float forwardSpeed(const WheeledBody& b) {
     return glm::dot(b.body->velocity(), b.object->transform().forward());
 }
@@ -57,7 +59,8 @@ TEST(Wheel, HeldByItsBrakesOnTheTwentyPercentSlope) {
     // Facing up the slope, its body pitched to lie on it.
     const float pitch = -std::atan(c.slopeGrade) * 180.0f / kPi;
     const Vec3 normal = glm::normalize(glm::cross(c.slopeUphill, kWorldRight));
-    WheeledBody b = buildTestBody(*rig.engine, c.slopeSpot + normal * (testBodyRestHeight() + 0.05f));
+    WheeledBody b =
+        buildTestBody(*rig.engine, c.slopeSpot + normal * (testBodyRestHeight() + 0.05f));
     b.object->transform().setRotation(QuatFromEuler(Vec3(pitch, 0, 0)));
     setBrake(b, 5000.0f);
     rig.seconds(2.0f);
@@ -96,7 +99,8 @@ TEST(Wheel, FreelyRollingWheelTurnsAtRoadSpeed) {
     const float v = forwardSpeed(b);
     ASSERT_GT(v, 10.0f);
     const float expected = v / (2.0f * kPi * 0.35f) * 60.0f;
-    for (WheelCollider* w : b.wheels) EXPECT_NEAR(w->rpm(), expected, 0.02f * expected) << w->gameObject().name();
+    for (WheelCollider* w : b.wheels)
+        EXPECT_NEAR(w->rpm(), expected, 0.02f * expected) << w->gameObject().name();
     // Its pose turns with the spin: the visual wheel sits at the suspension and rolls.
     Vec3 p1, p2;
     Quat q1, q2;
@@ -145,7 +149,8 @@ TEST(Wheel, SkidPadLateralGripMatchesTheSidewaysCurve) {
     for (int s = 0; s < 60 * 50; ++s) {
         cruise(b, 4.0f + 0.01f * static_cast<float>(s) * 0.5f);
         rig.steps(1);
-        const float lateral = glm::length(b.body->velocity()) * std::fabs(b.body->angularVelocity().y);
+        const float lateral =
+            glm::length(b.body->velocity()) * std::fabs(b.body->angularVelocity().y);
         smoothed += (lateral - smoothed) * 0.02f;
         best = std::max(best, smoothed);
         ASSERT_TRUE(finite(pos(b)));
@@ -253,13 +258,17 @@ TEST_P(WheelDrop, AllWheelsDownWithinThreeSecondsAndNeverANaN) {
     const bool slope = std::string(GetParam().where) == "slope";
     const Vec3 spot = slope ? c.slopeSpot : c.start;
     WheeledBody b = rig.body(spot + Vec3(0, GetParam().height, 0));
-    if (slope) b.object->transform().setRotation(QuatFromEuler(Vec3(-std::atan(c.slopeGrade) * 180.0f / kPi, 0, 0)));
+    if (slope)
+        b.object->transform().setRotation(
+            QuatFromEuler(Vec3(-std::atan(c.slopeGrade) * 180.0f / kPi, 0, 0)));
     setBrake(b, 5000.0f);
     int firstTouch = -1, allDown = -1;
-    const int limit = static_cast<int>(std::sqrt(2.0f * (GetParam().height + 1.0f) / 9.81f) / rig.dt()) + 400;
+    const int limit =
+        static_cast<int>(std::sqrt(2.0f * (GetParam().height + 1.0f) / 9.81f) / rig.dt()) + 400;
     for (int s = 0; s < limit; ++s) {
         rig.steps(1);
-        ASSERT_TRUE(finite(pos(b)) && finite(b.body->velocity()) && finite(b.body->angularVelocity()))
+        ASSERT_TRUE(finite(pos(b)) && finite(b.body->velocity()) &&
+                    finite(b.body->angularVelocity()))
             << "step " << s;
         for (WheelCollider* w : b.wheels) ASSERT_TRUE(std::isfinite(w->rpm()));
         const int n = groundedWheels(b);
@@ -337,7 +346,7 @@ TEST(WheelFrictionCurve, RisesToTheExtremumFallsToTheAsymptoteAndStaysFlat) {
         float slip;
         float value;
     };
-    const Row rows[] = {{0.0f, 0.0f},   {0.1f, 0.75f}, {0.2f, 1.0f},  {-0.2f, 1.0f},
+    const Row rows[] = {{0.0f, 0.0f},    {0.1f, 0.75f}, {0.2f, 1.0f},  {-0.2f, 1.0f},
                         {0.35f, 0.875f}, {0.5f, 0.75f}, {2.0f, 0.75f}, {-9.0f, 0.75f}};
     for (const Row& r : rows) EXPECT_NEAR(c.evaluate(r.slip), r.value, 1e-5f) << r.slip;
     EXPECT_GT(c.slope(0.0f), 0.0f);

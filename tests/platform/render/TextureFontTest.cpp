@@ -94,10 +94,12 @@ TEST(RenderFont, Utf8DecodingNeverStops) {
         {"\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9"},
         {"\xE2\x82\xAC", U"\u20AC"},
         {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"a\xC3", U"a\uFFFD"},                  // truncated
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},          // overlong '/'
+        {"a\xC3", U"a\uFFFD"},                    // truncated
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong '/'
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
-        {"\xFF" "b", U"\uFFFDb"},
+        {"\xFF"
+         "b",
+         U"\uFFFDb"},
         {"\x80", U"\uFFFD"},
     };
     for (const Case& c : cases) {
@@ -153,8 +155,8 @@ TEST_F(RenderFontLayout, LinesAlignmentAndWrapping) {
     }
     o.align = TextAlign::Center;
     TextLayout centred = font->layout("Hello", o);
-    EXPECT_NEAR(centred.quads.front().min.x + centred.lineWidths[0] * 0.5f,
-                one.quads.front().min.x, 1e-3f);
+    EXPECT_NEAR(centred.quads.front().min.x + centred.lineWidths[0] * 0.5f, one.quads.front().min.x,
+                1e-3f);
     o.align = TextAlign::Right;
     TextLayout right = font->layout("Hello", o);
     EXPECT_NEAR(right.quads.back().min.x, one.quads.back().min.x - one.lineWidths[0], 1e-3f);

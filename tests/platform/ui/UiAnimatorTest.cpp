@@ -89,7 +89,7 @@ TEST(AnimatorStates, TimeScaleUnknownStatesAndPanelAlpha) {
     f.animator->play("ZoomOutLevels");
     test::runFrames(f.s.engine, 30);
     EXPECT_FLOAT_EQ(f.button->transform().localScale().x, 1.0f);  // game time stands still
-    f.animator->unscaledTime = true;                               // a pause-menu animation
+    f.animator->unscaledTime = true;                              // a pause-menu animation
     test::runFrames(f.s.engine, 15);
     EXPECT_NEAR(group.alpha, 0.5f, 0.02f);
     EXPECT_FLOAT_EQ(f.glow->color.a, 1.0f);  // the group fades, not the image

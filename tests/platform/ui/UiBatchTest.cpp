@@ -29,7 +29,8 @@ TEST(UiBatching, ColumnOfLabelledButtonsIsTwoDraws) {
     UiScene s;
     auto tex = std::make_shared<Texture>(8, 8);
     for (int i = 0; i < 10; ++i) {
-        UiImage& img = s.image("Button", nullptr, Vec2(300.0f, 100.0f + 90.0f * i), Vec2(300.0f, 80.0f));
+        UiImage& img =
+            s.image("Button", nullptr, Vec2(300.0f, 100.0f + 90.0f * i), Vec2(300.0f, 80.0f));
         img.sprite = Sprite::fromTexture(tex);
         Label(s, img.transform(), "Button " + std::to_string(i));
     }
@@ -66,7 +67,8 @@ TEST(UiBatching, MasksFadesAndSortingOrder) {
     viewport.gameObject().addComponent<RectMask>();
     s.image("Inside", &viewport.transform(), Vec2(100.0f), Vec2(50.0f));
     // Placed from the viewport's lower-left corner, (300, 300) on screen.
-    s.image("Outside", &viewport.transform(), Vec2(400.0f, 100.0f), Vec2(50.0f));  // clipped away whole
+    s.image("Outside", &viewport.transform(), Vec2(400.0f, 100.0f),
+            Vec2(50.0f));  // clipped away whole
     const auto* batches = &s.ui.buildBatches();
     EXPECT_EQ(s.ui.lastStats().graphics, 2);
     // The viewport's own picture and what it clips share one scissored draw.

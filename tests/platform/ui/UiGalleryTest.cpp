@@ -71,7 +71,8 @@ TEST(UiGallery, WidgetsAnswerAndReport) {
     // Every widget drawn in a handful of batches.
     ui.buildBatches();
     EXPECT_GT(ui.lastStats().graphics, 25);
-    std::cout << "gallery: " << ui.lastStats().graphics << " graphics in " << ui.lastStats().batches << " batches\n";
+    std::cout << "gallery: " << ui.lastStats().graphics << " graphics in " << ui.lastStats().batches
+              << " batches\n";
     EXPECT_LE(ui.lastStats().batches, 12);
 }
 

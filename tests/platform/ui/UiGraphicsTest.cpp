@@ -75,7 +75,8 @@ struct AlignCase {
 
 TEST(UiTextMesh, AlignmentPlacesTheBlockInItsRectangle) {
     test::UiScene s;
-    RectTransform& rt = s.rect("Label", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(600.0f, 300.0f));
+    RectTransform& rt =
+        s.rect("Label", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(600.0f, 300.0f));
     Text& t = rt.gameObject().addComponent<Text>();
     ASSERT_NE(t.activeFont(), nullptr);
     t.setText("Level 12");
@@ -91,21 +92,36 @@ TEST(UiTextMesh, AlignmentPlacesTheBlockInItsRectangle) {
         const Bounds b = BoundsOf(t.mesh());
         const float slack = 6.0f;  // glyph side bearings and the space under the baseline
         switch (c.column) {
-            case 0: EXPECT_NEAR(b.lo.x, -300.0f, slack); break;
-            case 1: EXPECT_NEAR((b.lo.x + b.hi.x) * 0.5f, 0.0f, slack); break;
-            case 2: EXPECT_NEAR(b.hi.x, 300.0f, slack); break;
+            case 0:
+                EXPECT_NEAR(b.lo.x, -300.0f, slack);
+                break;
+            case 1:
+                EXPECT_NEAR((b.lo.x + b.hi.x) * 0.5f, 0.0f, slack);
+                break;
+            case 2:
+                EXPECT_NEAR(b.hi.x, 300.0f, slack);
+                break;
         }
         switch (c.row) {
-            case 0: EXPECT_LE(b.hi.y, 150.0f); EXPECT_GT(b.hi.y, 150.0f - block.y); break;
-            case 1: EXPECT_NEAR((b.lo.y + b.hi.y) * 0.5f, 0.0f, block.y * 0.25f); break;
-            case 2: EXPECT_GE(b.lo.y, -150.0f); EXPECT_LT(b.lo.y, -150.0f + block.y); break;
+            case 0:
+                EXPECT_LE(b.hi.y, 150.0f);
+                EXPECT_GT(b.hi.y, 150.0f - block.y);
+                break;
+            case 1:
+                EXPECT_NEAR((b.lo.y + b.hi.y) * 0.5f, 0.0f, block.y * 0.25f);
+                break;
+            case 2:
+                EXPECT_GE(b.lo.y, -150.0f);
+                EXPECT_LT(b.lo.y, -150.0f + block.y);
+                break;
         }
     }
 }
 
 TEST(UiTextMesh, WrapsToTheRectangleAndCutsWholeLinesAtItsBottom) {
     test::UiScene s;
-    RectTransform& rt = s.rect("Label", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(260.0f, 1000.0f));
+    RectTransform& rt =
+        s.rect("Label", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(260.0f, 1000.0f));
     Text& t = rt.gameObject().addComponent<Text>();
     t.fontSize = 40.0f;
     t.setText("one two three four five six seven eight");

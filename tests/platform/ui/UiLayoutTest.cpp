@@ -39,7 +39,9 @@ const LayoutCase kCases[] = {
     {"scaled_parent_wide", {2400, 1080}, 3, {1311.803f, 651.803f}, {55.902f, 27.951f}},
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AnchoredLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -102,8 +104,8 @@ TEST(CanvasScale, BlendsWidthAndHeightAndRefusesNonsense) {
 
 TEST(RectGeometry, OffsetsAndCornersAgree) {
     UiScene s;
-    RectTransform& rt = s.rect("Panel", nullptr, Vec2(0.25f), Vec2(0.0f, 1.0f), Vec2(10, 20),
-                               Vec2(300.0f, 200.0f));
+    RectTransform& rt =
+        s.rect("Panel", nullptr, Vec2(0.25f), Vec2(0.0f, 1.0f), Vec2(10, 20), Vec2(300.0f, 200.0f));
     // Pivot at the top-left: the anchored position places that corner.
     EXPECT_EQ(rt.offsetMin(), Vec2(10.0f, -180.0f));
     EXPECT_EQ(rt.offsetMax(), Vec2(310.0f, 20.0f));
@@ -121,7 +123,8 @@ TEST(RectGeometry, OffsetsAndCornersAgree) {
 
 TEST(RectGeometry, ScreenPointsConvertThroughScaleAndRotation) {
     UiScene s(Vec2(1280.0f, 720.0f));  // canvas scale 2/3
-    RectTransform& wheel = s.rect("Wheel", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(300.0f));
+    RectTransform& wheel =
+        s.rect("Wheel", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(300.0f));
     wheel.transform().setLocalEulerAngles(Vec3(0.0f, 0.0f, 90.0f));
     wheel.transform().setLocalScale(Vec3(2.0f, 2.0f, 1.0f));
     const Vec2 centre(640.0f, 360.0f);

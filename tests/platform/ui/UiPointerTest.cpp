@@ -92,8 +92,8 @@ const BlockCase kBlockCases[] = {
     {"not_interactable", [](TwoButtons& f) { f.top->setInteractable(false); }, 0, 0},
     {"button_disabled", [](TwoButtons& f) { f.top->setEnabled(false); }, 0, 0},
     {"group_not_interactable",
-     [](TwoButtons& f) { f.top->gameObject().addComponent<CanvasGroup>().interactable = false; },
-     0, 0},
+     [](TwoButtons& f) { f.top->gameObject().addComponent<CanvasGroup>().interactable = false; }, 0,
+     0},
     // A panel group that stops touch reception lets them through to what is under it.
     {"group_no_touches",
      [](TwoButtons& f) { f.top->gameObject().addComponent<CanvasGroup>().blocksRaycasts = false; },
@@ -103,8 +103,8 @@ const BlockCase kBlockCases[] = {
          f.s.canvas->gameObject().addComponent<CanvasGroup>().blocksRaycasts = false;
      },
      0, 0},
-    {"graphic_not_target", [](TwoButtons& f) { f.top->getComponent<UiImage>()->raycastTarget = false; },
-     0, 1},
+    {"graphic_not_target",
+     [](TwoButtons& f) { f.top->getComponent<UiImage>()->raycastTarget = false; }, 0, 1},
     // A group lower down may take touches again although its parent's group does not.
     {"group_ignores_parent",
      [](TwoButtons& f) {
@@ -118,7 +118,9 @@ const BlockCase kBlockCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, BlockedElements, ::testing::ValuesIn(kBlockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST(PointerRouting, ReplacedClickEventDropsOldListeners) {
     TwoButtons f;
@@ -149,11 +151,15 @@ TEST(PointerRouting, ReleaseAndDragGoToThePressedElement) {
     UiImage& other = s.image("Other", nullptr, Vec2(800.0f, 300.0f), Vec2(200.0f));
     std::vector<std::string> log;
     auto& trigger = wheel.gameObject().addComponent<EventTrigger>();
-    trigger.add(EventTriggerType::PointerDown).addListener([&](PointerEventData&) { log.push_back("down"); });
+    trigger.add(EventTriggerType::PointerDown).addListener([&](PointerEventData&) {
+        log.push_back("down");
+    });
     trigger.add(EventTriggerType::Drag).addListener([&](PointerEventData& e) {
         log.push_back("drag " + std::to_string(static_cast<int>(e.position.x)));
     });
-    trigger.add(EventTriggerType::PointerUp).addListener([&](PointerEventData&) { log.push_back("up"); });
+    trigger.add(EventTriggerType::PointerUp).addListener([&](PointerEventData&) {
+        log.push_back("up");
+    });
     int otherEvents = 0;
     auto& otherTrigger = other.gameObject().addComponent<EventTrigger>();
     for (auto type : {EventTriggerType::PointerDown, EventTriggerType::PointerUp,
@@ -199,11 +205,13 @@ TEST(PointerRouting, ClickNeedsReleaseOverThePressedButtonAndFingersAreIndepende
 TEST(PointerRouting, QuickTapsOnOneElementCountUp) {
     TwoButtons f;
     std::vector<int> counts;
-    f.top->gameObject().addComponent<EventTrigger>().add(EventTriggerType::PointerClick).addListener(
-        [&](PointerEventData& e) { counts.push_back(e.clickCount); });
+    f.top->gameObject()
+        .addComponent<EventTrigger>()
+        .add(EventTriggerType::PointerClick)
+        .addListener([&](PointerEventData& e) { counts.push_back(e.clickCount); });
     f.s.tap(f.overlap, 0);
-    test::runFrames(f.s.engine, 6);  // 0.1 s
-    f.s.tap(f.overlap, 3);           // another finger, still a double tap
+    test::runFrames(f.s.engine, 6);   // 0.1 s
+    f.s.tap(f.overlap, 3);            // another finger, still a double tap
     test::runFrames(f.s.engine, 30);  // 0.5 s: too late for a third
     f.s.tap(f.overlap, 0);
     f.s.tap(f.bottomOnly, 0);
@@ -214,8 +222,12 @@ TEST(PointerRouting, ElementsGoneMidPressTakeNothingMore) {
     TwoButtons f;
     std::vector<std::string> log;
     auto& trigger = f.top->gameObject().addComponent<EventTrigger>();
-    trigger.add(EventTriggerType::Drag).addListener([&](PointerEventData&) { log.push_back("drag"); });
-    trigger.add(EventTriggerType::PointerUp).addListener([&](PointerEventData&) { log.push_back("up"); });
+    trigger.add(EventTriggerType::Drag).addListener([&](PointerEventData&) {
+        log.push_back("drag");
+    });
+    trigger.add(EventTriggerType::PointerUp).addListener([&](PointerEventData&) {
+        log.push_back("up");
+    });
 
     f.s.press(f.overlap);
     f.s.move(f.overlap + Vec2(30.0f, 0.0f));
@@ -263,7 +275,9 @@ TEST(PointerRouting, PressElsewhereDeselects) {
     TwoButtons f;
     std::vector<std::string> log;
     auto& t = f.top->gameObject().addComponent<EventTrigger>();
-    t.add(EventTriggerType::Deselect).addListener([&](PointerEventData&) { log.push_back("deselect"); });
+    t.add(EventTriggerType::Deselect).addListener([&](PointerEventData&) {
+        log.push_back("deselect");
+    });
     f.s.tap(f.overlap);
     EXPECT_EQ(f.s.ui.selectedGameObject(), &f.top->gameObject());
     EXPECT_EQ(f.top->currentState(), Selectable::SelectionState::Selected);

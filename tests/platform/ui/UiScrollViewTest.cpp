@@ -47,7 +47,9 @@ struct PagesFixture {
         view->StartingScreen = start;
         view->onValueChanged.addListener([this](Vec2 v) { values.push_back(v); });
     }
-    float pageCentreX(int i) const { return pages[static_cast<std::size_t>(i)]->screenRect().center().x; }
+    float pageCentreX(int i) const {
+        return pages[static_cast<std::size_t>(i)]->screenRect().center().x;
+    }
     void settle(float seconds = 2.0f) { test::runSeconds(s.engine, seconds); }
 };
 
@@ -134,7 +136,8 @@ TEST(PagedScroll, CarouselOffsetsFollowPagesOfOneHundredUnits) {
         const int page = start < 0 ? 0 : start;
         EXPECT_EQ(f.view->currentPage(), page) << start;
         EXPECT_NEAR(f.content->offsetMax().y, (59 - page) * 100.0f, 1e-2f) << start;
-        EXPECT_NEAR(f.pages[static_cast<std::size_t>(page)]->screenRect().center().y, 540.0f, 1e-2f);
+        EXPECT_NEAR(f.pages[static_cast<std::size_t>(page)]->screenRect().center().y, 540.0f,
+                    1e-2f);
     }
 }
 

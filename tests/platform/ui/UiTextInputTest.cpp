@@ -52,12 +52,18 @@ TEST(TextField, LimitCountsCharactersAndBackspaceTakesWholeOnes) {
     EXPECT_TRUE(f.s.ui.wantsTextInput());
 
     // "Größe🚗!" is 7 characters in 12 bytes; five fit.
-    f.type("Gr\xC3\xB6\xC3\x9F" "e\xF0\x9F\x9A\x97!");
-    EXPECT_EQ(f.field->text(), "Gr\xC3\xB6\xC3\x9F" "e");
+    f.type(
+        "Gr\xC3\xB6\xC3\x9F"
+        "e\xF0\x9F\x9A\x97!");
+    EXPECT_EQ(f.field->text(),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e");
     EXPECT_EQ(utf8::length(f.field->text()), 5u);
     EXPECT_EQ(f.label->text(), f.field->text());
     f.type("x");  // full
-    EXPECT_EQ(f.field->text(), "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(f.field->text(),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e");
 
     f.key(UiKey::Backspace);
     f.key(UiKey::Backspace);  // over the two-byte sharp s
@@ -100,8 +106,12 @@ TEST(TextField, InvalidUtf8IsRefusedWhenTypedAndRepairedWhenSet) {
     EXPECT_EQ(f.changes.size(), 1u);
 
     // Text from code (a stored value) keeps what it can.
-    f.field->setText("a\xFF" "b");
-    EXPECT_EQ(f.field->text(), "a\xEF\xBF\xBD" "b");
+    f.field->setText(
+        "a\xFF"
+        "b");
+    EXPECT_EQ(f.field->text(),
+              "a\xEF\xBF\xBD"
+              "b");
     // Control characters have no place in a one-line field; pasted line breaks go too.
     f.field->setText("");
     f.type("one\r\ntwo\tthree\x7F");
