@@ -18,6 +18,7 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderTestPage.h"
+#include "support/BenchWindow.h"
 
 namespace sky {
 namespace {
@@ -66,28 +67,7 @@ void BM_GatherNull(benchmark::State& state) {
 }
 BENCHMARK(BM_GatherNull)->Arg(0)->Arg(150)->Arg(600)->Unit(benchmark::kMicrosecond);
 
-/// One window and context for every GPU case (opening one costs far more than a frame).
-Window* sharedWindow(bool gles) {
-    static std::unique_ptr<Window> windows[2];
-    static bool tried[2] = {false, false};
-    const int k = gles ? 1 : 0;
-    if (!tried[k]) {
-        tried[k] = true;
-        windows[1 - k].reset();  // one context at a time
-        tried[1 - k] = false;
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = 1280;
-        ws.height = 720;
-        ws.gles = gles;
-        ws.hidden = true;
-        ws.vsync = false;
-        std::string error;
-        windows[k] = Window::open(ws, error);
-        if (!windows[k]) Log::error("bench: no GL context: " + error);
-    }
-    return windows[k].get();
-}
+using bench::sharedWindow;
 
 // CPU time of render() alone: the GPU is waited for outside the timed part, so this is the
 // submission cost a phone's CPU would pay, not llvmpipe's drawing.

@@ -19,6 +19,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/NullRenderer.h"
+#include "support/BenchWindow.h"
 
 namespace sky {
 namespace {
@@ -66,27 +67,7 @@ void report(benchmark::State& state, const Renderer& r) {
     state.counters["triangles"] = s.triangles;
 }
 
-Window* sharedWindow(bool gles) {
-    static std::unique_ptr<Window> windows[2];
-    static bool tried[2] = {false, false};
-    const int k = gles ? 1 : 0;
-    if (!tried[k]) {
-        tried[k] = true;
-        windows[1 - k].reset();  // one context at a time
-        tried[1 - k] = false;
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = 1280;
-        ws.height = 720;
-        ws.gles = gles;
-        ws.hidden = true;
-        ws.vsync = false;
-        std::string error;
-        windows[k] = Window::open(ws, error);
-        if (!windows[k]) Log::error("bench: no GL context: " + error);
-    }
-    return windows[k].get();
-}
+using bench::sharedWindow;
 
 void BM_SandboxFrameGl(benchmark::State& state) {
     Log::setMinimumLevel(LogLevel::Error);

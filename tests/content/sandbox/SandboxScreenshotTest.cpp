@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Image.h"
+#include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,17 +29,11 @@
 namespace sky {
 namespace {
 
+using test::meanAround;
+using test::Rgb;
+
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-
-struct Rgb {
-    float r = 0, g = 0, b = 0;
-    float luma() const { return 0.3f * r + 0.59f * g + 0.11f * b; }
-};
-
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 
 class SandboxScreenshotTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -96,17 +91,7 @@ protected:
     }
     /// Mean of the 5 x 5 pixels around where `world` is drawn.
     Rgb at(const Image& img, const Vec3& world) const {
-        const Vec2 px = screen(world);
-        Rgb sum;
-        const int cx = static_cast<int>(px.x), cy = img.height - 1 - static_cast<int>(px.y);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                auto p = img.pixel(cx + dx, cy + dy);
-                sum.r += p.r / 25.0f;
-                sum.g += p.g / 25.0f;
-                sum.b += p.b / 25.0f;
-            }
-        return sum;
+        return meanAround(img, screen(world));
     }
     /// A point of a flat patch (centre, half sizes in x and z) well inside the picture.
     Vec3 visiblePointOf(const Vec3& centre, float halfX, float halfZ) const {

@@ -21,38 +21,17 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderTestPage.h"
 #include "support/GraphicsDrivers.h"
+#include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 
 namespace sky {
 namespace {
 
+using test::meanAround;
+using test::Rgb;
+
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
-
-struct Rgb {
-    float r = 0, g = 0, b = 0;
-    float luma() const { return 0.3f * r + 0.59f * g + 0.11f * b; }
-};
-
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-/// Mean colour of the 5 x 5 pixels around a pixel given from the bottom-left.
-Rgb meanAround(const Image& img, Vec2 px) {
-    Rgb sum;
-    int n = 0;
-    const int cx = static_cast<int>(px.x), cy = img.height - 1 - static_cast<int>(px.y);
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            auto p = img.pixel(cx + dx, cy + dy);
-            sum.r += p.r;
-            sum.g += p.g;
-            sum.b += p.b;
-            ++n;
-        }
-    return {sum.r / n, sum.g / n, sum.b / n};
-}
 
 class GlRendererTest : public ::testing::TestWithParam<bool> {
 protected:

@@ -18,6 +18,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiGallery.h"
 #include "platform/ui/UiSystem.h"
+#include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 
 namespace sky {
@@ -83,23 +84,6 @@ TEST(UiGallery, NeedsTheUiSystem) {
     EXPECT_TRUE(log.contains("ui-gallery: the engine has no UI system"));
 }
 
-struct Rgb {
-    float r, g, b;
-};
-
-Rgb MeanAround(const Image& img, Vec2 px) {
-    Rgb sum{0, 0, 0};
-    const int cx = static_cast<int>(px.x), cy = img.height - 1 - static_cast<int>(px.y);
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            auto p = img.pixel(cx + dx, cy + dy);
-            sum.r += p.r / 25.0f;
-            sum.g += p.g / 25.0f;
-            sum.b += p.b / 25.0f;
-        }
-    return sum;
-}
-
 TEST(UiGallery, DrawsOnTheGpuWhereTheLayoutSays) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowSettings ws;
@@ -132,15 +116,17 @@ TEST(UiGallery, DrawsOnTheGpuWhereTheLayoutSays) {
     std::cout << "picture: " << path << "\n";
 
     // The green play button, the locked one greyed, the dark backdrop, the pale field.
-    const Rgb play = MeanAround(shot, CentreOf(*engine, "Play") + Vec2(-80.0f, 0.0f));
+    const test::Rgb play = test::meanAround(shot, CentreOf(*engine, "Play") + Vec2(-80.0f, 0.0f));
     EXPECT_GT(play.g, play.r + 40.0f);
     EXPECT_GT(play.g, play.b + 40.0f);
-    const Rgb locked = MeanAround(shot, CentreOf(*engine, "Locked") + Vec2(-80.0f, 0.0f));
+    const test::Rgb locked =
+        test::meanAround(shot, CentreOf(*engine, "Locked") + Vec2(-80.0f, 0.0f));
     EXPECT_LT(locked.r, 0.85f * 255.0f * 0.7f);  // dimmed by the disabled colour
-    const Rgb back = MeanAround(shot, Vec2(20.0f, 300.0f));
+    const test::Rgb back = test::meanAround(shot, Vec2(20.0f, 300.0f));
     EXPECT_LT(back.r, 40.0f);
     EXPECT_GT(back.b, back.r);
-    const Rgb field = MeanAround(shot, CentreOf(*engine, "PlateField") + Vec2(120.0f, 0.0f));
+    const test::Rgb field =
+        test::meanAround(shot, CentreOf(*engine, "PlateField") + Vec2(120.0f, 0.0f));
     EXPECT_GT(field.r, 200.0f);
     engine.reset();  // GPU copies go while their context is still there
 }
