@@ -56,7 +56,6 @@ GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::str
             records[i]->wheelCollider.reset(&wheel);
         }
         car._vehiclePhysicStabilizers.centerOfMass.reset(&com.transform());
-        car.automaticGears = true;
         if (!problems.empty()) {
             engine.destroyImmediate(*root);
             root = nullptr;

@@ -27,16 +27,19 @@ CarFileReport applyCarJson(RavoVehicleController& car, const Json& json, const s
         RavoVehicleController scratch;
         ReadContext trial;
         readInto(scratch, json, name, trial);
-        report.warnings = trial.warnings;
         if (!trial.ok()) {
+            report.warnings = trial.warnings;
             report.errors = trial.errors;
             return report;
         }
     }
+    // The warnings of the real read: the repairs depend on the values the car already has
+    // (a tank from an earlier file bounds the starting fuel of this one).
     ReadContext ctx;
     readInto(car, json, name, ctx);
     report.ok = ctx.ok();
     report.errors = ctx.errors;
+    report.warnings = ctx.warnings;
     return report;
 }
 

@@ -7,6 +7,9 @@
 //
 // Unknown names are reported (file and path) and ignored. A value of the wrong type is an
 // error, and a file with any error changes nothing, so a typo never leaves a car half-tuned.
+// A number outside its field's range is brought inside it, a number that is not finite is
+// refused, and the repairs a car needs to stay drivable are made: each with a warning naming
+// the file, the field, the value and what it became.
 #include <string>
 #include <vector>
 

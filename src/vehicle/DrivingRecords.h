@@ -2,13 +2,15 @@
 // The car's driving settings: plain records stored with the scene and edited by the level
 // designer. Defaults live in the member initialisers and nowhere else; each record lists
 // its stored fields once, with the exact names the scene files use.
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Curve.h"
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
-#include "vehicle/FieldHints.h"
 
 namespace sky {
 
@@ -19,6 +21,9 @@ enum class GroundDetectionMode : int {
     TerrainTextureIndices = 2,  ///< by the dominant terrain texture under the wheel
     All = 3,                    ///< any of the three, tried in that order (the dearest)
 };
+constexpr std::array<std::string_view, 4> enumNames(GroundDetectionMode) {
+    return {"Tag", "PhysicMaterial", "TerrainTextureIndices", "All"};
+}
 
 /// Sub-stepping of the physics wheels, handed to the wheel simulation at enable and start.
 struct VehicleSubstepsClass {
@@ -62,10 +67,11 @@ struct TorqueAdjustmentClass {
         v("speedOfGear", speedOfGear, Range{0.5, 2.1});
         v("decreaseTorqueByGear", decreaseTorqueByGear, Range{0, 0.2});
         v("rpmAffectsTheTorque", rpmAffectsTheTorque, Range{0.2, 15});
-        v("gearsArray", gearsArray);
-        v("minVelocityGears", minVelocityGears);
-        v("idealVelocityGears", idealVelocityGears);
-        v("maxVelocityGears", maxVelocityGears);
+        // Twelve of each whatever a file gives: a gear the file leaves out keeps its band.
+        v("gearsArray", gearsArray, FixedLength{});
+        v("minVelocityGears", minVelocityGears, FixedLength{});
+        v("idealVelocityGears", idealVelocityGears, FixedLength{});
+        v("maxVelocityGears", maxVelocityGears, FixedLength{});
         v("engineTorque", engineTorque, Range{0.05, 10});
         v("speedEngineTorque", speedEngineTorque, Range{0.01, 5});
     }
@@ -129,6 +135,9 @@ struct VolantSettingsClass {
         v("useLerp", useLerp);
     }
 };
+constexpr std::array<std::string_view, 2> enumNames(VolantSettingsClass::SelectRotation) {
+    return {"RotationInY", "RotationInZ"};
+}
 
 /// Brakes.
 struct VehicleBrakesClass {

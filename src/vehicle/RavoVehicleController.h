@@ -235,6 +235,13 @@ public:
 
     /// Repairs the settings as the authoring tool does whenever it loads or edits them.
     void OnValidate();
+    /// The value repairs of OnValidate alone (settings only, no scene needed).
+    void RepairSettings();
+    /// The wiring checks of OnValidate alone: wheel sizes and wheel meshes.
+    void CheckWiring();
+    /// After a file (car file, prefab, level) sets the fields: the repairs, each warned with
+    /// the file and the field, and the wiring checks once the car wakes.
+    void onFieldsRead(ReadContext& ctx);
 
     // Engine hooks.
     void onEnable() override;
@@ -341,6 +348,7 @@ public:
     int wheelCount() const { return 4 + static_cast<int>(_wheels.extraWheels.size()); }
 
 private:
+    bool checkWiringOnEnable_ = false;  ///< settings came from a file since the last check
     void handSubstepsToWheels();
     RavoSceneController* findOrCreateSceneController();
     bool allMainWheelsGrounded() const {

@@ -33,6 +33,12 @@ RavoSceneController* RavoVehicleController::findOrCreateSceneController() {
 }
 
 void RavoVehicleController::onEnable() {
+    // Settings read from a file are checked against the car they landed on before it
+    // starts, as the authoring tool checks them when it loads them.
+    if (checkWiringOnEnable_) {
+        checkWiringOnEnable_ = false;
+        CheckWiring();
+    }
     _error = false;
     _sceneController.reset(findOrCreateSceneController());
     _vehicleState = ControlState::isNull;
@@ -277,7 +283,11 @@ void RavoVehicleController::OnValidate() {
     _sceneController.reset(RavoSceneController::findInScene(engine()));
     if (!_sceneController && !_mainSceneControl.empty())
         _sceneController.reset(findOrCreateSceneController());
+    RepairSettings();
+    CheckWiring();
+}
 
+void RavoVehicleController::RepairSettings() {
     for (CameraTypeClass& c : _cameras.cameras)
         if (c.volume == 0.0f) c.volume = 1.0f;
     for (float& h : _suspension.vehicleCustomHeights)
@@ -305,7 +315,9 @@ void RavoVehicleController::OnValidate() {
     }
     _fuel.startingFuel = Clamp(_fuel.startingFuel, 0, _fuel.capacityInLiters);
     _vehicleTorque.engineTorque = Clamp(_vehicleTorque.engineTorque, 0.1f, 10.0f);
+}
 
+void RavoVehicleController::CheckWiring() {
     WheelCollider* main[4] = {mainWheel(0), mainWheel(1), mainWheel(2), mainWheel(3)};
     if (main[0] && main[1] && main[2] && main[3] &&
         std::fabs((main[0]->radius() + main[1]->radius()) -
@@ -339,6 +351,35 @@ void RavoVehicleController::OnValidate() {
         if (holdsWheel(_wheels.extraWheels[i]))
             Log::error(first + gameObject().name() + " > Wheels> ExtraWheels[" + std::to_string(i) +
                        "] > WheelMesh" + tail);
+}
+
+namespace {
+
+// A stored value as the designer wrote it (the records hold floats, so print a float's
+// digits, not those of the double it was widened to).
+std::string storedText(const Json& v) {
+    if (v.is_number_float()) return numberText(static_cast<float>(v.get<double>()));
+    return printableText(v.dump(), 64);
+}
+
+}  // namespace
+
+void RavoVehicleController::onFieldsRead(ReadContext& ctx) {
+    // Each repair is found by comparing the stored form before and after the repairs, so it
+    // is reported at its own place in the file whichever record it lives in.
+    WriteContext plain;
+    const Json before = writeFields(*this, plain);
+    RepairSettings();
+    const Json after = writeFields(*this, plain);
+    const std::string base = ctx.path() == "/" ? std::string() : ctx.path();
+    for (const Json& change : Json::diff(before, after)) {
+        if (change.value("op", "") != "replace") continue;
+        const std::string where = change.value("path", "");
+        ctx.warningAt(base + where, storedText(before.at(Json::json_pointer(where))) +
+                                        " cannot be used; repaired to " +
+                                        storedText(change["value"]));
+    }
+    checkWiringOnEnable_ = true;
 }
 
 }  // namespace sky

@@ -1,14 +1,16 @@
 #pragma once
 // Wheels, their friction curves and the grip per ground kind.
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
-#include "vehicle/FieldHints.h"
 #include "vehicle/PhysicMaterialField.h"
 
 namespace sky {
@@ -108,6 +110,9 @@ struct WheelClass {
         v("sidewaysSkid", sidewaysSkid);
     }
 };
+constexpr std::array<std::string_view, 2> enumNames(WheelClass::WheelPosition) {
+    return {"Right", "Left"};
+}
 
 struct VehicleWheelsClass {
     int wheelMass = 150;                 ///< kg, every physics wheel

@@ -2,6 +2,8 @@
 // messages word for word.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "CarRig.h"
 #include "content/CarPrefab.h"
 #include "platform/core/ComponentRegistry.h"
@@ -159,6 +161,37 @@ TEST(CarStartup, EditingRepairsBrokenSettingsAndNamesWiringMistakes) {
         "'Ravo > Wheels> ExtraWheels[0] > WheelMesh' variable, and this can cause problems. "
         "Associate only objects that have meshes in this variable."));
     EXPECT_EQ(log.count("You have associated"), 2);
+}
+
+TEST(CarStartup, AManualGearboxFromACarFileStaysManualOnceTheCarIsDriven) {
+    const std::string path = tempDir("startup_manual") + "/manual.json";
+    std::ofstream(path) << R"({"automaticGears": false})";
+    DriveSceneOptions o = onTheStraight();
+    o.carFile = path;
+    CarRig rig(o);
+    ASSERT_TRUE(rig.built);
+    RavoVehicleController& car = rig.car();
+    EXPECT_EQ(car._vehicleState, State::isPlayer);
+    EXPECT_FALSE(car.automaticGears);
+    const int gear = car.currentGear;
+    rig.drive(1.0f, 0.0f, 4.0f);
+    EXPECT_FALSE(car.automaticGears);
+    EXPECT_EQ(car.currentGear, gear) << "only the driver shifts a manual gearbox";
+}
+
+// The car's records come from its file; the wheels it is then given are checked against them
+// before it starts, as the authoring tool checks a car it loads.
+TEST(CarStartup, ACarWhoseSettingsCameFromAFileHasItsWiringCheckedWhenItWakes) {
+    LogCapture log;
+    DriveSceneOptions o;
+    o.tune = [](RavoVehicleController& c) {
+        c.mainWheel(0)->setRadius(0.5f);
+        c.mainWheel(1)->setRadius(0.5f);
+    };
+    CarRig rig(o);
+    EXPECT_TRUE(log.contains(LogLevel::Warning,
+                             "The radius of the front wheels of the vehicle is very different"));
+    EXPECT_FLOAT_EQ(rig.car()._steeringWheel.steeringAssist, 0.0f);
 }
 
 TEST(CarStartup, DestroyingACarKeepsTheCurrentVehicleInPlace) {

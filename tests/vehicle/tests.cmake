@@ -13,4 +13,5 @@ skyway_test(vehicle_drive_tests
   tests/vehicle/StabilityTest.cpp
   tests/vehicle/RobustnessTest.cpp
   tests/vehicle/StartupTest.cpp
+  tests/vehicle/CarFileLimitsTest.cpp
 )

@@ -1,5 +1,8 @@
 #include "platform/core/Fields.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace sky {
 
 namespace {
@@ -54,6 +57,33 @@ std::string printable(std::string_view s, std::size_t longest, bool& cut) {
 
 }  // namespace
 
+std::string numberText(double d) {
+    if (std::isnan(d)) return "nan";
+    if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
+    char buf[40];
+    if (std::floor(d) == d && std::fabs(d) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(d));
+        return buf;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+        if (std::strtod(buf, nullptr) == d) break;
+    }
+    return buf;
+}
+
+std::string numberText(float f) {
+    if (!std::isfinite(f) || (std::floor(f) == f && std::fabs(f) < 1e15f))
+        return numberText(static_cast<double>(f));
+    // The digits of the float itself: 0.05f reads "0.05", not the double it widens to.
+    char buf[40];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    return buf;
+}
+
 std::string printableText(std::string_view s, std::size_t longest) {
     bool cut = false;
     return printable(s, longest, cut);
@@ -105,13 +135,17 @@ void ReadContext::errorAt(std::string_view where, std::string_view message) {
 }
 
 void ReadContext::warning(std::string_view message) {
+    warningAt(path(), message);
+}
+
+void ReadContext::warningAt(std::string_view where, std::string_view message) {
     if (warnings.size() >= maxMessages) {
         if (droppedWarnings_++ == 0)
-            warnings.push_back(file + ": " + printableText(path(), kPathLongest) +
+            warnings.push_back(file + ": " + printableText(where, kPathLongest) +
                                ": further warnings not shown");
         return;
     }
-    warnings.push_back(file + ": " + printableText(path(), kPathLongest) + ": " +
+    warnings.push_back(file + ": " + printableText(where, kPathLongest) + ": " +
                        std::string(message));
 }
 

@@ -21,6 +21,16 @@
 //
 // Such an enum is written by name and read from a name or an in-range number, so a file can
 // never put a value into it that the code does not know.
+//
+// A field may carry one hint after its value, for the readers:
+//
+//   v("maxAngle", maxAngle, Range{5, 70});    // the limits a designer may enter
+//   v("gearsArray", gearsArray, FixedLength{});  // one entry per gear, whatever the file says
+//
+// A value of the wrong kind (a string for a number, a fraction for an integer, a name the
+// enum does not have) is an error. A number outside the field's range is brought inside it
+// with a warning naming the file, the field, the value and the range; a number that is not
+// finite is refused with a warning and the field keeps its value.
 #include <array>
 #include <cmath>
 #include <concepts>
@@ -41,6 +51,21 @@
 namespace sky {
 
 using Json = nlohmann::json;
+
+/// The limits a designer may enter for a number (for a list: for each entry).
+struct Range {
+    double min;
+    double max;
+};
+
+/// A list whose length the code fixes: a file changes the entries it gives, counted from the
+/// first, and the rest keep their values; a longer list is an error.
+struct FixedLength {};
+
+/// A number as a designer would write it: whole numbers without a fraction, others in the
+/// fewest digits that read back as the same value.
+std::string numberText(double d);
+std::string numberText(float f);
 
 /// Text from a file made safe for a message: at most `longest` bytes, cut between characters,
 /// with control characters and bytes that are not UTF-8 shown as \xNN (a damaged file must
@@ -77,6 +102,8 @@ public:
     /// An error found away from the current path (references resolve after the read).
     void errorAt(std::string_view where, std::string_view message);
     void warning(std::string_view message);
+    /// A warning about a place away from the current path (repairs made after a read).
+    void warningAt(std::string_view where, std::string_view message);
     /// Every error so far, kept or not. Compare it before and after a read to learn whether
     /// that read failed.
     std::size_t errorCount() const { return errors.size() + droppedErrors_; }
@@ -131,7 +158,10 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void jsonRead(const 
                                                                           ReadContext& ctx) {
     // std::in_range compares across signedness, so 64-bit unsigned fields (seeds) take their
     // whole range and a negative number never wraps into one.
-    if (j.is_number_unsigned()) {
+    if (j.is_number_float() && !std::isfinite(j.get<double>())) {
+        ctx.warning(numberText(j.get<double>()) + " is not a finite number; kept " +
+                    std::to_string(v));
+    } else if (j.is_number_unsigned()) {
         auto u = j.get<unsigned long long>();
         if (std::in_range<T>(u))
             v = static_cast<T>(u);
@@ -163,8 +193,12 @@ void jsonRead(const Json& j, T& v, ReadContext& ctx) {
         ctx.error("expected a number, found " + std::string(j.type_name()));
         return;
     }
+    // Such a value can only come from a document built in code (the parser refuses them); it
+    // would spread through every sum it enters, so the field keeps what it had.
     double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+    if (!std::isfinite(d))
+        ctx.warning(numberText(d) + " is not a finite number; kept " + numberText(v));
+    else if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
         ctx.error("number out of range");
     else
         v = static_cast<T>(d);
@@ -260,19 +294,118 @@ template <class T>
 requires HasFields<T>
 void jsonRead(const Json& j, T& v, ReadContext& ctx);
 
+/// A number read into a field with limits: outside them it is brought to the nearer one,
+/// with a warning; a value of the wrong kind is left to the plain reader's error.
+template <class T>
+requires(std::is_arithmetic_v<T> &&
+         !std::is_same_v<T, bool>) void jsonReadInRange(const Json& j, T& v, const Range& range,
+                                                        ReadContext& ctx) {
+    if (!j.is_number() || (j.is_number_float() && !std::isfinite(j.get<double>()))) {
+        jsonRead(j, v, ctx);
+        return;
+    }
+    const double d = j.get<double>();
+    if constexpr (std::is_integral_v<T>) {
+        if (std::floor(d) != d) {
+            jsonRead(j, v, ctx);
+            return;
+        }
+    }
+    if (d >= range.min && d <= range.max) {
+        jsonRead(j, v, ctx);
+        return;
+    }
+    const double to = d < range.min ? range.min : range.max;
+    ctx.warning(numberText(d) + " is outside the range " + numberText(range.min) + " to " +
+                numberText(range.max) + "; set to " + numberText(to));
+    v = static_cast<T>(to);
+}
+
+template <class T>
+void jsonReadInRange(const Json& j, std::vector<T>& v, const Range& range, ReadContext& ctx) {
+    if (!j.is_array()) {
+        ctx.error("expected an array, found " + std::string(j.type_name()));
+        return;
+    }
+    if (j.size() > ctx.maxArrayLength) {
+        ctx.error("array of " + std::to_string(j.size()) + " entries is too long");
+        return;
+    }
+    v.resize(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        ctx.push(i);
+        jsonReadInRange(j[i], v[i], range, ctx);
+        ctx.pop();
+    }
+}
+
+/// A list of a length the code fixes: the entries given replace the first ones; a record
+/// entry given as {} keeps every value of the entry it stands for.
+template <class T>
+void jsonReadFixedLength(const Json& j, std::vector<T>& v, ReadContext& ctx) {
+    if (!j.is_array()) {
+        ctx.error("expected an array, found " + std::string(j.type_name()));
+        return;
+    }
+    const std::size_t n = v.size();
+    if (j.size() > n) {
+        ctx.error("expected at most " + std::to_string(n) + " entries, found " +
+                  std::to_string(j.size()));
+        return;
+    }
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        ctx.push(i);
+        jsonRead(j[i], v[i], ctx);
+        ctx.pop();
+    }
+    if (j.size() < n)
+        ctx.warning(std::to_string(j.size()) + " of " + std::to_string(n) +
+                    " entries given; entries " + std::to_string(j.size()) + " to " +
+                    std::to_string(n - 1) + " keep their values");
+}
+
 /// Reads the fields present in `j` into a record; absent fields keep their values.
 struct JsonReader {
     static constexpr bool reading = true;
     const Json& j;
     ReadContext& ctx;
-    template <class T, class... Extra>
-    void operator()(const char* name, T& value, Extra&&...) {
-        auto it = j.find(name);
-        if (it == j.end()) return;
-        ctx.push(name);
-        jsonRead(*it, value, ctx);
-        ctx.pop();
+    template <class T>
+    void operator()(const char* name, T& value) {
+        if (const Json* field = enter(name)) {
+            jsonRead(*field, value, ctx);
+            ctx.pop();
+        }
     }
+    template <class T>
+    void operator()(const char* name, T& value, const Range& range) {
+        if (const Json* field = enter(name)) {
+            jsonReadInRange(*field, value, range, ctx);
+            ctx.pop();
+        }
+    }
+    template <class T>
+    void operator()(const char* name, std::vector<T>& value, FixedLength) {
+        if (const Json* field = enter(name)) {
+            jsonReadFixedLength(*field, value, ctx);
+            ctx.pop();
+        }
+    }
+
+private:
+    const Json* enter(const char* name) {
+        auto it = j.find(name);
+        if (it == j.end()) return nullptr;
+        ctx.push(name);
+        return &*it;
+    }
+};
+
+/// A record that must look over its values once a file has set them (to repair what would
+/// break it, or to note that its wiring needs a check) declares
+///   void onFieldsRead(ReadContext& ctx);
+template <class T>
+concept ChecksFieldsRead = requires(T& t, ReadContext& ctx) {
+    t.onFieldsRead(ctx);
 };
 
 template <class T>
@@ -282,6 +415,7 @@ void readFields(const Json& j, T& v, ReadContext& ctx) {
         ctx.error("expected an object, found " + std::string(j.type_name()));
         return;
     }
+    const std::size_t before = ctx.errorCount();
     JsonReader reader{j, ctx};
     v.fields(reader);
     if (ctx.reportUnknownFields) {
@@ -298,6 +432,9 @@ void readFields(const Json& j, T& v, ReadContext& ctx) {
             }
         }
     }
+    // A read that failed is refused as a whole; there is nothing to look over.
+    if constexpr (ChecksFieldsRead<T>)
+        if (ctx.errorCount() == before) v.onFieldsRead(ctx);
 }
 
 template <class T>

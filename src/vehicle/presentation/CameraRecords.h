@@ -1,8 +1,10 @@
 #pragma once
 // The car's cameras: which ones it has and how each behaves.
+#include <array>
+#include <string_view>
 #include <vector>
 
-#include "vehicle/FieldHints.h"
+#include "platform/core/Fields.h"
 #include "vehicle/presentation/AssetRefs.h"
 
 namespace sky {
@@ -33,6 +35,10 @@ struct CameraTypeClass {
         v("internalCamera", internalCamera);
     }
 };
+constexpr std::array<std::string_view, 9> enumNames(CameraTypeClass::RotType) {
+    return {"LookAtThePlayer", "FirstPerson",        "FollowPlayer",    "Orbital",    "Stop",
+            "StraightStop",    "OrbitalThatFollows", "ETS_StyleCamera", "FixedCamera"};
+}
 
 struct ETSStyleCameraCameraSettingsClass {
     float sensibility = 10.0f;     ///< degrees per unit of look input
@@ -141,6 +147,9 @@ struct FixedCameraSettingsClass {
         v("fixRotationZ", fixRotationZ, Range{-180, 180});
     }
 };
+constexpr std::array<std::string_view, 3> enumNames(FixedCameraSettingsClass::RotType) {
+    return {"LookAtThePlayer", "FixedWithinTheLimits", "FixedInTheInitialRotation"};
+}
 
 struct CameraSettingsClass {
     SceneRef optionalTarget;    ///< what the cameras look at; made at start when empty

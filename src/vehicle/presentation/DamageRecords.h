@@ -2,7 +2,7 @@
 // Collision damage and denting.
 #include <vector>
 
-#include "vehicle/FieldHints.h"
+#include "platform/core/Fields.h"
 #include "vehicle/presentation/AssetRefs.h"
 
 namespace sky {

@@ -1,6 +1,9 @@
 #pragma once
 // The speedometer overlay and the dashboard needles.
-#include "vehicle/FieldHints.h"
+#include <array>
+#include <string_view>
+
+#include "platform/core/Fields.h"
 #include "vehicle/presentation/AssetRefs.h"
 
 namespace sky {
@@ -54,6 +57,9 @@ struct SpeedometerModel2 {
         v("gearText", gearText);
     }
 };
+constexpr std::array<std::string_view, 2> enumNames(SpeedometerModel2::RotType) {
+    return {"RotationInY", "RotationInZ"};
+}
 
 struct SpeedometerAndOthersClass {
     SpeedometerModel1 _speedometerModel1;

@@ -1,10 +1,12 @@
 #pragma once
 // The car's lamp groups.
+#include <array>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/Fields.h"
 #include "platform/core/MathUtil.h"
 #include "platform/render/Light.h"
-#include "vehicle/FieldHints.h"
 #include "vehicle/presentation/AssetRefs.h"
 
 namespace sky {
@@ -12,6 +14,9 @@ namespace sky {
 // How a light source is rendered: the renderer's own LightRenderMode.
 /// Kind of a light source.
 enum class LightKind : int { Spot = 0, Directional = 1, Point = 2 };
+constexpr std::array<std::string_view, 3> enumNames(LightKind) {
+    return {"Spot", "Directional", "Point"};
+}
 
 struct MainLightClass {
     LightRenderMode renderMode = LightRenderMode::ForcePixel;
@@ -163,6 +168,9 @@ struct ExtraLightsClass {
         v("meshesLightOff", meshesLightOff);
     }
 };
+constexpr std::array<std::string_view, 2> enumNames(ExtraLightsClass::TipoLuz) {
+    return {"Continnous", "Siren"};
+}
 
 struct VehicleLightsClass {
     bool enableLights = true;  ///< the car manages its lights at all

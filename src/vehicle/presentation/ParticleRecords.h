@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Fields.h"
 #include "platform/core/MathUtil.h"
-#include "vehicle/FieldHints.h"
 #include "vehicle/WheelRecords.h"
 #include "vehicle/presentation/AssetRefs.h"
 

@@ -1,10 +1,12 @@
 #pragma once
 // Skid-mark trails.
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/Fields.h"
 #include "platform/core/MathUtil.h"
-#include "vehicle/FieldHints.h"
 #include "vehicle/WheelRecords.h"
 #include "vehicle/presentation/AssetRefs.h"
 
@@ -84,5 +86,8 @@ struct VehicleSkidMarksClass {
         v("customMaterial", customMaterial);
     }
 };
+constexpr std::array<std::string_view, 6> enumNames(VehicleSkidMarksClass::SizeEnum) {
+    return {"_600", "_1200", "_2400", "_4800", "_7200", "_9600"};
+}
 
 }  // namespace sky

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vehicle/FieldHints.h"
+#include "platform/core/Fields.h"
 #include "vehicle/WheelRecords.h"
 #include "vehicle/presentation/AssetRefs.h"
 
