@@ -22,25 +22,39 @@ TEST(CarBrakes, HandbrakeLocksEachHandbrakeWheelWithTwoPointFourMillionNewtonMet
 }
 
 TEST(CarBrakes, AntiLockBrakesTheBodyNotTheWheelsWhileMoving) {
-    CarRig rig(onTheStraight());
+    // A manual car in first gear, so the pedal stays a brake down to a standstill (an
+    // automatic one selects reverse there).
+    CarRig rig(onTheStraight([](RavoVehicleController& c) { c.automaticGears = false; }));
     RavoVehicleController& car = rig.car();
+    car.startRoutine("ChangeGears", Value(1));
+    rig.drive(0.0f, 0.0f, car._vehicleTorque.gearShiftTime + 0.1f);
+    ASSERT_EQ(car.currentGear, 1);
     rig.launch(50.0f);
     const float before = rig.forwardSpeed();
     rig.drive(-1.0f, 0.0f, 0.2f);
     EXPECT_TRUE(car.isBraking);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.wheel(i).brakeTorque(), 0.0f) << i;
     EXPECT_FLOAT_EQ(car.absLerpFactor, 1.0f);
-    // 70 km/h x mass x 0.15 of body force is about 10.5 m/s² (plus the tyres' rolling).
+    // Below 70 km/h the body force is 70 x mass x 0.15 (10.5 m/s² on the body alone); the
+    // rolling wheels' inertia takes about 13 % of it and the drags add a little.
     const float decel = (before - rig.forwardSpeed()) / 0.2f;
-    EXPECT_GT(decel, 8.0f);
-    EXPECT_LT(decel, 14.0f);
+    EXPECT_GT(decel, 9.0f);
+    EXPECT_LT(decel, 10.2f);
 
-    // Near standstill the pedal goes to the wheels again.
-    rig.driveUntil(-1.0f, 0.0f, 5.0f, [&] { return car.KMh < 1.0f; });
-    rig.drive(-1.0f, 0.0f, 0.1f);
-    if (car.currentGear >= 1) {
-        EXPECT_GT(rig.wheel(0).brakeTorque(), 0.0f);
+    // At a standstill the pedal goes to the wheels again and holds the car.
+    ASSERT_TRUE(rig.driveUntil(-1.0f, 0.0f, 5.0f, [&] { return car.KMh < 1.0f; }));
+    float shake = 0.0f;
+    for (int i = 0; i < 25; ++i) {
+        rig.drive(-1.0f, 0.0f, 0.02f);
+        if (i >= 5) shake = std::max(shake, std::fabs(rig.forwardSpeed()));
     }
+    ASSERT_EQ(car.currentGear, 1);
+    EXPECT_TRUE(car.isBraking);
+    const float pedalTorque =
+        car._brakes.vehicleBrakingForce * static_cast<float>(car._vehicleSettings.vehicleMass);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rig.wheel(i).brakeTorque(), pedalTorque) << i;
+    // Held, only swaying on its springs, not rocked to and fro by the body force.
+    EXPECT_LT(shake, 0.05f) << "m/s";
 }
 
 // Where a car stopped by the anti-lock force alone comes to rest from `kmh`: the force of
