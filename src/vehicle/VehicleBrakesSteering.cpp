@@ -129,6 +129,10 @@ void RavoVehicleController::AntiLockBodyForce() {
         else if (mediumRPM < 0.0f)
             b = -std::fabs(Clamp(vi, -1.0f, 0.0f));
     }
+    // The force stands in for the pedal only while the car moves; at a standstill the wheels
+    // hold it. Left on there, its 70 km/h strength flips with the wheels' creep and rocks a
+    // braked manual car to and fro.
+    if (std::fabs(KMh) <= 1.2f) return;
     Rigidbody* rb = body();
     if (!rb) return;
     const float m = static_cast<float>(_vehicleSettings.vehicleMass);

@@ -150,14 +150,16 @@ void RavoVehicleController::AutomaticGears() {
         return;
     }
 
+    // Above the shift point an upshift starts and no downshift is considered; the kick-up
+    // below still runs in the same frame, so under throttle the speed thresholds pace the
+    // upshifts rather than the 1.5 s wait of the shift started here.
     const float ideal = gearBand(_vehicleTorque, g).ideal;
     if (KMh > ideal + 17.5f * s) {
         if (g < _vehicleTorque.numberOfGears && !changinGearsAuto)
             startRoutine(TimeAutoGears(g + 1, _vehicleTorque.gearShiftTime, 1.5f));
-        return;
-    }
-    if (g >= 2 && KMh < ideal - 20.0f * s && !changinGearsAuto)
+    } else if (g >= 2 && KMh < ideal - 20.0f * s && !changinGearsAuto) {
         startRoutine(TimeAutoGears(g - 1, 0.5f * _vehicleTorque.gearShiftTime, 0.0f));
+    }
 
     // Kick-up under throttle: not gated by a shift in flight, so it insists every frame
     // until the gear has changed.

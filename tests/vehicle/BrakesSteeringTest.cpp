@@ -22,38 +22,89 @@ TEST(CarBrakes, HandbrakeLocksEachHandbrakeWheelWithTwoPointFourMillionNewtonMet
 }
 
 TEST(CarBrakes, AntiLockBrakesTheBodyNotTheWheelsWhileMoving) {
-    CarRig rig(onTheStraight());
+    // A manual car in first gear, so the pedal stays a brake down to a standstill (an
+    // automatic one selects reverse there).
+    CarRig rig(onTheStraight([](RavoVehicleController& c) { c.automaticGears = false; }));
     RavoVehicleController& car = rig.car();
+    car.startRoutine("ChangeGears", Value(1));
+    rig.drive(0.0f, 0.0f, car._vehicleTorque.gearShiftTime + 0.1f);
+    ASSERT_EQ(car.currentGear, 1);
     rig.launch(50.0f);
     const float before = rig.forwardSpeed();
     rig.drive(-1.0f, 0.0f, 0.2f);
     EXPECT_TRUE(car.isBraking);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.wheel(i).brakeTorque(), 0.0f) << i;
     EXPECT_FLOAT_EQ(car.absLerpFactor, 1.0f);
-    // 70 km/h x mass x 0.15 of body force is about 10.5 m/s² (plus the tyres' rolling).
+    // Below 70 km/h the body force is 70 x mass x 0.15 (10.5 m/s² on the body alone); the
+    // rolling wheels' inertia takes about 13 % of it and the drags add a little.
     const float decel = (before - rig.forwardSpeed()) / 0.2f;
-    EXPECT_GT(decel, 8.0f);
-    EXPECT_LT(decel, 14.0f);
+    EXPECT_GT(decel, 9.0f);
+    EXPECT_LT(decel, 10.2f);
 
-    // Near standstill the pedal goes to the wheels again.
-    rig.driveUntil(-1.0f, 0.0f, 5.0f, [&] { return car.KMh < 1.0f; });
-    rig.drive(-1.0f, 0.0f, 0.1f);
-    if (car.currentGear >= 1) {
-        EXPECT_GT(rig.wheel(0).brakeTorque(), 0.0f);
+    // At a standstill the pedal goes to the wheels again and holds the car.
+    ASSERT_TRUE(rig.driveUntil(-1.0f, 0.0f, 5.0f, [&] { return car.KMh < 1.0f; }));
+    float shake = 0.0f;
+    for (int i = 0; i < 25; ++i) {
+        rig.drive(-1.0f, 0.0f, 0.02f);
+        if (i >= 5) shake = std::max(shake, std::fabs(rig.forwardSpeed()));
     }
+    ASSERT_EQ(car.currentGear, 1);
+    EXPECT_TRUE(car.isBraking);
+    const float pedalTorque =
+        car._brakes.vehicleBrakingForce * static_cast<float>(car._vehicleSettings.vehicleMass);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rig.wheel(i).brakeTorque(), pedalTorque) << i;
+    // Held, only swaying on its springs, not rocked to and fro by the body force.
+    EXPECT_LT(shake, 0.05f) << "m/s";
 }
 
-TEST(CarBrakes, FullStopFromHundredWithAntiLockInAboutThirtyFourMetres) {
-    CarRig rig(onTheStraight());
+// Where a car stopped by the anti-lock force alone comes to rest from `kmh`: the force of
+// clamp(km/h, 70, 150) x mass x `absForce` slows the body and, through the tyres, its
+// rolling wheels (each a disc of half its mass times its radius squared), with the speed
+// drag and the wheels' own damping helping a little.
+float antiLockStopDistance(const RavoVehicleController& car, const WheelCollider& wheel, float kmh,
+                           float absForce) {
+    const float m = static_cast<float>(car._vehicleSettings.vehicleMass);
+    const float r = wheel.radius();
+    const float wheelInertia = 0.5f * wheel.mass() * r * r;
+    const float rolling = m + 4.0f * wheelInertia / (r * r);
+    const float top = static_cast<float>(car._vehicleTorque.maxVelocityKMh);
+    const float maxDrag = car._vehiclePhysicStabilizers.rigidbodyMaxDrag;
+    const float dt = CarRig::kStep;
+    float v = kmh / 3.6f, x = 0.0f;
+    while (v > 0.0f) {
+        const float k = v * 3.6f;
+        const float force =
+            Clamp(k, 70.0f, 150.0f) * m * absForce + 4.0f * wheel.wheelDampingRate() * v / (r * r);
+        v -= force / rolling * dt;
+        v *= 1.0f - Clamp(k / top * 0.2f, 0.001f, maxDrag) * dt;
+        x += std::max(v, 0.0f) * dt;
+    }
+    return x;
+}
+
+TEST(CarBrakes, FullStopFromHundredByTheAntiLockForceAlone) {
+    // A manual car in neutral: no engine brake and no drive, and the pedal's torque never
+    // reaches the wheels while the car moves, so only the anti-lock force of 0.15 x mass x
+    // speed stops it (about 15 m/s² at 100 km/h, 10.5 m/s² from 70 km/h down).
+    CarRig rig(onTheStraight([](RavoVehicleController& c) { c.automaticGears = false; }));
+    RavoVehicleController& car = rig.car();
+    ASSERT_EQ(car.currentGear, 0);
     rig.launch(100.0f);
     const Vec3 from = rig.position();
-    // Held on, the pedal selects reverse once the car stands: the stop is where it stops
-    // rolling forward.
-    ASSERT_TRUE(rig.driveUntil(-1.0f, 0.0f, 10.0f, [&] { return rig.forwardSpeed() < 0.2f; }));
+    float wheelBrake = 0.0f;
+    ASSERT_TRUE(rig.driveUntil(-1.0f, 0.0f, 10.0f, [&] {
+        if (car.KMh > 2.0f)
+            for (int i = 0; i < 4; ++i)
+                wheelBrake = std::max(wheelBrake, rig.wheel(i).brakeTorque());
+        return rig.forwardSpeed() < 0.2f;
+    }));
     const float distance = glm::distance(from, rig.position());
     RecordProperty("stop_distance_m", std::to_string(distance));
-    EXPECT_GT(distance, 28.0f);
-    EXPECT_LT(distance, 40.0f);
+    EXPECT_EQ(wheelBrake, 0.0f) << "the wheels roll free while the body is braked";
+    EXPECT_EQ(car.currentEngineBrakeLerpValue, 0.0f);
+    // About 36 m: the force alone would stop the body in 33.4 m, the rolling wheels add their
+    // inertia (15 % more to slow) and the drags take a little off.
+    EXPECT_NEAR(distance, antiLockStopDistance(car, rig.wheel(0), 100.0f, 0.15f), 0.6f);
 }
 
 TEST(CarBrakes, ParkedCarsHoldGrowsEveryStep) {

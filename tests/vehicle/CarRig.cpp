@@ -42,10 +42,18 @@ void CarRig::drive(float vertical, float horizontal, float s) {
 }
 
 void CarRig::launch(float kmh) {
-    body().setVelocity(car().transform().forward() * (kmh / 3.6f));
-    // A few steps let the tyres pick the speed up before anything is measured.
+    // Body and wheels together, as a car already under way: wheels left standing would skid
+    // the first steps and could throw the car off its line.
+    auto setMoving = [&] {
+        const float v = kmh / 3.6f;
+        body().setVelocity(car().transform().forward() * v);
+        for (int i = 0; i < 4; ++i) wheel(i).setAngularVelocity(v / wheel(i).radius());
+    };
+    setMoving();
+    // A few steps let the car's own state (speed, engine speed, gear) catch up before
+    // anything is measured.
     drive(0.0f, 0.0f, 0.3f);
-    body().setVelocity(car().transform().forward() * (kmh / 3.6f));
+    setMoving();
 }
 
 }  // namespace sky::test

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CarRig.h"
+#include "vehicle/DrivingFormulas.h"
 
 namespace sky::test {
 namespace {
@@ -77,6 +78,53 @@ TEST(CarDrivetrain, AutomaticShiftsAtTheGearBandsAndHoldsTopSpeed) {
     });
     EXPECT_LT(downshiftAt, 26.0f);
     EXPECT_GT(downshiftAt, 24.0f);
+}
+
+TEST(CarDrivetrain, UnderFullThrottleEachUpshiftComesAtItsSpeedThreshold) {
+    // The same 1.2 km run at full throttle, watched gear by gear: the kick-up rule changes
+    // gear one shift time after the speed passes the gear's threshold, so the car never
+    // reaches the top of a gear's band, where the engine brake would hold it back.
+    DriveSceneOptions o;
+    o.place = [](const TestCourse& c, Vec3& p, float& heading) {
+        p = c.highSpeedStart + Vec3(0.0f, 0.0f, -440.0f);
+        heading = 0.0f;
+    };
+    CarRig rig(o);
+    RavoVehicleController& car = rig.car();
+    const TorqueAdjustmentClass& t = car._vehicleTorque;
+    ASSERT_EQ(t.numberOfGears, 7);
+    constexpr int kGears = 7;
+    double crossedAt[kGears + 1], shiftedAt[kGears + 1];
+    float fastestIn[kGears + 1];
+    for (int g = 0; g <= kGears; ++g) crossedAt[g] = shiftedAt[g] = -1, fastestIn[g] = 0;
+    int gear = car.currentGear;
+    float fastest = 0, worstDrop = 0, engineBrake = 0;
+    rig.driveUntil(1.0f, 0.0f, 40.0f, [&] {
+        const double now = rig.engine.time().time;
+        const int g = car.currentGear;
+        if (g >= 1 && g <= kGears) {
+            fastestIn[g] = std::max(fastestIn[g], car.KMh);
+            if (crossedAt[g] < 0 && car.KMh > upshiftSpeed(t, g)) crossedAt[g] = now;
+        }
+        if (g == gear + 1 && gear >= 1) shiftedAt[gear] = now;
+        gear = g;
+        fastest = std::max(fastest, car.KMh);
+        worstDrop = std::max(worstDrop, fastest - car.KMh);
+        engineBrake = std::max(engineBrake, std::fabs(car.currentEngineBrakeLerpValue));
+        return car.KMh > t.maxVelocityKMh - 1.0f;
+    });
+    ASSERT_EQ(car.currentGear, kGears) << "top speed in top gear";
+    for (int g = 1; g < kGears; ++g) {
+        ASSERT_GE(crossedAt[g], 0.0) << "gear " << g;
+        ASSERT_GE(shiftedAt[g], crossedAt[g]) << "gear " << g;
+        // One shift time, give or take the frame the sequence resumes in.
+        EXPECT_NEAR(shiftedAt[g] - crossedAt[g], t.gearShiftTime + 0.02, 0.03) << "gear " << g;
+        EXPECT_LT(fastestIn[g], gearBand(t, g).hi * car._brakes.speedFactorEngineBrake)
+            << "gear " << g << " ran to the top of its band";
+    }
+    EXPECT_LT(engineBrake, 1.0f) << "the engine brake never acts under full throttle";
+    // Only the torque dip of a shift costs a little speed to the drag.
+    EXPECT_LT(worstDrop, 1.0f) << "slowed under full throttle";
 }
 
 TEST(CarDrivetrain, RevvingInNeutralBuildsTheLaunchBonus) {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "CarRig.h"
+#include "support/TestSupport.h"
 
 namespace sky::test {
 namespace {
@@ -164,6 +166,53 @@ TEST(CarStability, JumpFromTheRampAtEightyLandsOnTheWheels) {
     // Straight off the 8 m wide ramp and straight down onto the road.
     EXPECT_LT(std::fabs(landingX - rig.scene.course.rampApproach.x), 3.0f);
     EXPECT_LT(std::fabs(landingHeading), 5.0f);
+}
+
+TEST(CarStability, LandedAtFullThrottleTheCarSettlesOnItsWheels) {
+    // Full throttle from the course's start, a short steer onto the kicker, then straight on
+    // with the pedal held: a flight at about 120 km/h and a landing that it keeps driving
+    // away from, up through 140 - 200 km/h.
+    const std::string drive = tempDir("full_throttle_jump") + "/jump.txt";
+    std::ofstream(drive) << "# time vertical horizontal handbrake\n"
+                            "0    1 0   0\n"
+                            "1.0  1 0.3 0\n"
+                            "1.6  1 0   0\n"
+                            "14   1 0   0\n";
+    DriveSceneOptions o;
+    o.driveFile = drive;
+    CarRig rig(o);
+    RavoVehicleController& car = rig.car();
+    int airborneRun = 0, longestFlight = 0;
+    double landedAt = -1;
+    int airborneAfter = 0, stepsAfter = 0;
+    float low = 1e9f, high = -1e9f, slowest = 1e9f, fastest = 0;
+    while (rig.engine.time().time < 14.0) {
+        rig.frames(1);
+        ASSERT_TRUE(IsFinite(rig.position()));
+        const double now = rig.engine.time().time;
+        const bool allUp = car.groundedWheels == 0;
+        airborneRun = allUp ? airborneRun + 1 : 0;
+        longestFlight = std::max(longestFlight, airborneRun);
+        // The landing: every wheel down again after a flight of half a second or more.
+        if (landedAt < 0 && longestFlight >= 25 && car.groundedWheels == 4) landedAt = now;
+        if (landedAt < 0 || now < landedAt + 1.5) continue;
+        ++stepsAfter;
+        airborneAfter += allUp ? 1 : 0;
+        low = std::min(low, rig.position().y);
+        high = std::max(high, rig.position().y);
+        slowest = std::min(slowest, car.KMh);
+        fastest = std::max(fastest, car.KMh);
+    }
+    ASSERT_GE(landedAt, 0.0) << "the kicker throws the car";
+    ASSERT_GT(stepsAfter, 200) << "landed early enough to watch it drive on";
+    RecordProperty("height_spread_m", std::to_string(high - low));
+    EXPECT_EQ(car.verticalInput, 1.0f) << "the pedal is held to the end";
+    // Watched from below 160 km/h to above 190 km/h, where the car used to hop.
+    EXPECT_LT(slowest, 160.0f);
+    EXPECT_GT(fastest, 190.0f);
+    EXPECT_LE(airborneAfter, 3) << "of " << stepsAfter << " steps";
+    EXPECT_LT(high - low, 0.05f) << "the body's height";
+    EXPECT_GT(car.transform().up().y, 0.97f);
 }
 
 }  // namespace

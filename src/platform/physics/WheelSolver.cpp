@@ -232,7 +232,13 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
         // the difference; the ground can only push.
         const float sprung = w->sprungMass_;
         const float target = w->spring_.targetPosition * travel;
-        const float compressionSpeed = -glm::dot(v, up);
+        // The damper works on how fast the strut closes: the patch's speed towards the ground
+        // (along the ground's normal, stretched to the strut's length), never its speed along
+        // the strut itself. A body pitched by a degree at 200 km/h moves along its tilted
+        // struts at about 1 m/s; counted as closing, that lifted a squatting car off its
+        // wheels, and the lift fed on the pitch it made.
+        const float upAlongNormal = std::max(glm::dot(up, normal), 0.25f);
+        const float compressionSpeed = -glm::dot(v, normal) / upAlongNormal;
         const float weight = sprung * gLen * std::max(0.0f, glm::dot(up, -gDir));
         float load = weight + w->spring_.spring * (compression - target) +
                      w->spring_.damper * compressionSpeed;

@@ -321,6 +321,36 @@ TEST(Wheel, AtFourHundredKmhNeitherOscillatesNorExplodes) {
     EXPECT_NEAR(forwardSpeed(b), v, 2.0f);
 }
 
+TEST(Wheel, ABodyRollingFastAndPitchedIsNotLiftedByItsDampers) {
+    // A steady nose-up pitch, as a driven body's squat gives, at a standstill and at
+    // 200 km/h: the suspension is no more compressed by speed alone, so the body rides at
+    // the same height. (Speed along a tilted strut is not the strut closing.)
+    float height[2], pitch[2];
+    const float speeds[2] = {0.0f, 200.0f / 3.6f};
+    for (int i = 0; i < 2; ++i) {
+        CourseRig rig;
+        WheeledBody b = rig.body(rig.course.highSpeedStart);
+        rig.seconds(1.0f);
+        b.body->setVelocity(Vec3(0, 0, speeds[i]));
+        for (WheelCollider* w : b.wheels) w->setAngularVelocity(speeds[i] / 0.35f);
+        float sumY = 0.0f, sumPitch = 0.0f;
+        for (int s = 0; s < 100; ++s) {
+            b.body->addTorque(-b.object->transform().right() * 3000.0f);
+            if (speeds[i] > 0.0f) cruise(b, speeds[i]);
+            rig.steps(1);
+            ASSERT_EQ(groundedWheels(b), 4) << "at " << speeds[i] << " m/s, step " << s;
+            if (s < 75) continue;
+            sumY += pos(b).y;
+            sumPitch += std::asin(b.object->transform().forward().y) * 180.0f / kPi;
+        }
+        height[i] = sumY / 25.0f;
+        pitch[i] = sumPitch / 25.0f;
+    }
+    EXPECT_GT(pitch[0], 0.5f) << "the torque pitches the nose up";
+    EXPECT_NEAR(pitch[1], pitch[0], 0.3f);
+    EXPECT_NEAR(height[1], height[0], 0.005f);
+}
+
 TEST(Wheel, BodyAtFourHundredKmhStopsAtTheThinWall) {
     CourseRig rig;
     const TestCourse& c = rig.course;
