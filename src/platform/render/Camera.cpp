@@ -22,6 +22,19 @@ float Camera::safeFieldOfView() const {
     return std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 1.0f, 179.0f) : 60.0f;
 }
 
+float Camera::verticalFieldOfView(float aspect) const {
+    const float fov = safeFieldOfView();
+    if (!(aspect > 0) || !std::isfinite(aspect)) return fov;
+    const float reference = std::isfinite(referenceAspect) && referenceAspect > 0
+                                ? std::clamp(referenceAspect, 0.1f, 10.0f)
+                                : 16.0f / 9.0f;
+    if (aspect >= reference) return fov;
+    // The reference view's half-width at unit distance, tan(v/2) * reference, spread over
+    // this narrower view: its half-height grows by reference / aspect.
+    const float tanHalf = std::tan(fov * kDeg2Rad * 0.5f) * reference / aspect;
+    return std::min(2.0f * std::atan(tanHalf) * kRad2Deg, 179.0f);
+}
+
 Mat4 Camera::viewMatrix() const {
     const Transform& t = transform();
     Mat4 world = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
@@ -30,7 +43,8 @@ Mat4 Camera::viewMatrix() const {
 
 Mat4 Camera::projectionMatrix(float aspect) const {
     if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 1;
-    return glm::perspectiveLH_NO(safeFieldOfView() * kDeg2Rad, aspect, safeNear(), safeFar());
+    return glm::perspectiveLH_NO(verticalFieldOfView(aspect) * kDeg2Rad, aspect, safeNear(),
+                                 safeFar());
 }
 
 Vec3 Camera::worldToScreenPoint(const Vec3& world, const Vec2& screen) const {
@@ -53,7 +67,7 @@ Vec3 Camera::screenToWorldPoint(const Vec3& sp, const Vec2& screen) const {
 Ray Camera::screenPointToRay(const Vec2& pixel, const Vec2& screen) const {
     float aspect = screen.x / std::max(screen.y, 1.0f);
     Vec2 ndc = pixel / glm::max(screen, Vec2(1.0f)) * 2.0f - 1.0f;
-    float tanHalf = std::tan(safeFieldOfView() * kDeg2Rad * 0.5f);
+    float tanHalf = std::tan(verticalFieldOfView(aspect) * kDeg2Rad * 0.5f);
     Vec3 local(ndc.x * tanHalf * aspect, ndc.y * tanHalf, 1.0f);
     Ray r;
     r.origin = transform().position();

@@ -21,10 +21,14 @@ class Camera : public RenderComponent {
 public:
     Kind renderKind() const override { return Kind::Camera; }
 
-    float fieldOfView = 60;      ///< degrees, vertical
-    float nearClipPlane = 0.3f;  ///< m
-    float farClipPlane = 1000;   ///< m
-    float depth = 0;             ///< higher renders
+    /// Degrees, vertical, in a view at least as wide as `referenceAspect`; a narrower view (a
+    /// phone held upright) keeps the horizontal field of view of the reference aspect and
+    /// sees more above and below, instead of the same height and a sliver of the width.
+    float fieldOfView = 60;
+    float referenceAspect = 16.0f / 9.0f;  ///< width / height
+    float nearClipPlane = 0.3f;            ///< m
+    float farClipPlane = 1000;             ///< m
+    float depth = 0;                       ///< higher renders
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     /// Part of the drawable drawn into, normalised (x, y, width, height) from bottom-left.
@@ -35,6 +39,8 @@ public:
     float safeNear() const;
     float safeFar() const;
     float safeFieldOfView() const;
+    /// The vertical field of view a view of `aspect` (width / height) is drawn with, degrees.
+    float verticalFieldOfView(float aspect) const;
 
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix(float aspect) const;
@@ -54,6 +60,7 @@ public:
     template <class V>
     void fields(V& v) {
         v("fieldOfView", fieldOfView);
+        v("referenceAspect", referenceAspect);
         v("nearClipPlane", nearClipPlane);
         v("farClipPlane", farClipPlane);
         v("depth", depth);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -55,7 +56,7 @@ GlRenderer::GlRenderer(int width, int height)
     : Renderer(width, height), impl_(std::make_unique<Impl>()) {
     impl_->token = std::make_shared<GlContextToken>();
     impl_->token->owner = nextRendererSerial();
-    impl_->ok = impl_->setup(this->width(), this->height());
+    impl_->ok = impl_->setup(this->width(), this->height(), settings().msaaSamples);
     if (!impl_->ok) Log::error("Renderer: " + impl_->error);
 }
 
@@ -65,6 +66,9 @@ GlRenderer::~GlRenderer() {
         glDeleteFramebuffers(1, &s.sceneFbo);
         glDeleteRenderbuffers(1, &s.sceneColor);
         glDeleteRenderbuffers(1, &s.sceneDepth);
+        glDeleteFramebuffers(1, &s.msFbo);
+        glDeleteRenderbuffers(1, &s.msColor);
+        glDeleteRenderbuffers(1, &s.msDepth);
         glDeleteFramebuffers(1, &s.shadowFbo);
         glDeleteTextures(1, &s.shadowMap);
         glDeleteVertexArrays(1, &s.emptyVao);
@@ -85,6 +89,12 @@ const std::string& GlRenderer::error() const {
 bool GlRenderer::isGles() const {
     return impl_->gles;
 }
+int GlRenderer::msaaSamples() const {
+    return impl_->samples;
+}
+int GlRenderer::maxMsaaSamples() const {
+    return impl_->maxSamples;
+}
 
 void GlRenderer::finish() {
     if (impl_->ok) glFinish();
@@ -94,7 +104,7 @@ std::string GlRenderer::backendName() const {
     return impl_->gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
 }
 
-bool GlRenderer::Impl::setup(int width, int height) {
+bool GlRenderer::Impl::setup(int width, int height, int msaa) {
     gles = !epoxy_is_desktop_gl();
     const int version = epoxy_gl_version();
     if (version == 0) {
@@ -148,10 +158,12 @@ bool GlRenderer::Impl::setup(int width, int height) {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    maxSamples = std::max(1, static_cast<int>(most));
     glGenFramebuffers(1, &sceneFbo);
-    glGenRenderbuffers(1, &sceneColor);
-    glGenRenderbuffers(1, &sceneDepth);
-    ensureSceneTarget(width, height);
+    glGenFramebuffers(1, &msFbo);
+    ensureSceneTarget(width, height, msaa);
     glGenFramebuffers(1, &shadowFbo);
     glGenTextures(1, &shadowMap);
     ensureShadowMap(1);  // a sampler must always have a depth texture behind it
@@ -172,13 +184,51 @@ bool GlRenderer::Impl::setup(int width, int height) {
     return true;
 }
 
-void GlRenderer::Impl::ensureSceneTarget(int width, int height) {
-    if (width == sceneW && height == sceneH) return;
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+namespace {
+
+GLuint makeRenderbuffer(GLenum format, int width, int height, int samples) {
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    if (samples > 1)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return rb;
+}
+
+void dropRenderbuffer(GLuint& rb) {
+    if (rb) glDeleteRenderbuffers(1, &rb);
+    rb = 0;
+}
+
+}  // namespace
+
+void GlRenderer::Impl::ensureSceneTarget(int width, int height, int msaa) {
+    int want = std::clamp(msaa, 1, maxSamples);
+    // A count the driver refused is not tried again every frame, only at another size.
+    if (width != sceneW || height != sceneH) refusedSamples = 0;
+    if (refusedSamples > 0 && want >= refusedSamples) want = 1;
+    if (width == sceneW && height == sceneH && want == askedSamples) return;
+    askedSamples = want;
+    dropRenderbuffer(sceneColor);
+    dropRenderbuffer(sceneDepth);
+    dropRenderbuffer(msColor);
+    dropRenderbuffer(msDepth);
+    samples = 1;
+    sceneW = sceneH = 0;
+
+    if (want > 1 && !makeMultisampleTarget(width, height, want)) {
+        Log::warning("Renderer: the driver refused a " + std::to_string(want) +
+                     "-sample target of " + std::to_string(width) + "x" + std::to_string(height) +
+                     "; drawing without multisampling");
+        refusedSamples = want;
+        askedSamples = 1;
+    }
+    sceneColor = makeRenderbuffer(GL_RGBA8, width, height, 1);
+    // Without multisampling the scene is drawn straight into the picture target.
+    if (samples == 1) sceneDepth = makeRenderbuffer(GL_DEPTH24_STENCIL8, width, height, 1);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
@@ -186,14 +236,44 @@ void GlRenderer::Impl::ensureSceneTarget(int width, int height) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Log::error("Renderer: the " + std::to_string(width) + "x" + std::to_string(height) +
                    " frame target is incomplete");
-        sceneW = sceneH = 0;
         return;
     }
     sceneW = width;
     sceneH = height;
     // A new target starts black, not with whatever the memory held.
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (GLuint fbo : {sceneFbo, samples > 1 ? msFbo : 0u}) {
+        if (fbo == 0) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+bool GlRenderer::Impl::makeMultisampleTarget(int width, int height, int count) {
+    msColor = makeRenderbuffer(GL_RGBA8, width, height, count);
+    msDepth = makeRenderbuffer(GL_DEPTH24_STENCIL8, width, height, count);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              msDepth);
+    // The driver may give more samples than asked, never fewer.
+    GLint got = 0;
+    glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete || got < 2) {
+        // A refused target may also have raised an error (out of memory); it is handled here.
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        dropRenderbuffer(msColor);
+        dropRenderbuffer(msDepth);
+        return false;
+    }
+    samples = got;
+    return true;
 }
 
 void GlRenderer::Impl::ensureShadowMap(int size) {
@@ -282,7 +362,7 @@ void GlRenderer::Impl::checkErrors(long long frame) {
 void GlRenderer::draw(const Frame& frame) {
     Impl& s = *impl_;
     if (!s.ok) return;
-    s.ensureSceneTarget(frame.width, frame.height);
+    s.ensureSceneTarget(frame.width, frame.height, frame.settings.msaaSamples);
     if (s.sceneW == 0) return;
     s.resetState();
     glFrontFace(GL_CW);  // this game's front faces wind clockwise as seen from the front
@@ -292,7 +372,7 @@ void GlRenderer::draw(const Frame& frame) {
 
     if (frame.hasCamera && frame.shadow.enabled) s.drawShadowPass(frame);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawTarget());
     glViewport(0, 0, frame.width, frame.height);
     s.setDepthWrite(true);
     if (!frame.hasCamera) {
@@ -325,10 +405,17 @@ void GlRenderer::draw(const Frame& frame) {
     glViewport(0, 0, frame.width, frame.height);
     s.drawOverlay(frame);
 
+    glDisable(GL_SCISSOR_TEST);  // blits are clipped by it too
+    if (s.samples > 1) {
+        // Resolve: each pixel becomes the mean of its samples, in the picture target.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.sceneFbo);
+        glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     // Show it: copy the finished picture to the window's framebuffer.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(s.outputFbo));
-    glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.outputFbo));

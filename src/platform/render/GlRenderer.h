@@ -8,6 +8,11 @@
 // own lets readPixels() take a screenshot at any time after render(), even after the window
 // has swapped.
 //
+// Edges are smoothed by multisampling where the context offers it (RenderSettings::
+// msaaSamples): the frame is drawn into a multisampled target and resolved into the picture
+// target before it is shown, so screenshots read the smoothed picture. A target of our own
+// works alike on desktop GL and GLES, whatever the window's own framebuffer was made with.
+//
 // The context must be current whenever the renderer is made, draws, reads pixels or is
 // destroyed. Meshes and textures are uploaded on first draw and again after they change.
 #include <memory>
@@ -28,6 +33,10 @@ public:
     bool ok() const;
     const std::string& error() const;
     bool isGles() const;
+    /// Samples per pixel of the last frame's target: 1 without multisampling.
+    int msaaSamples() const;
+    /// The most samples per pixel the context offers (1 when it offers none).
+    int maxMsaaSamples() const;
     /// Waits until the GPU has finished everything submitted so far, so benchmarks can tell
     /// the CPU's submission time from the GPU's drawing time.
     void finish();

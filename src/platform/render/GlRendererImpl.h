@@ -38,8 +38,15 @@ struct GlRenderer::Impl {
     int overlayScreen = -1;
 
     GLint outputFbo = 0;  // the window's framebuffer
+    // The finished picture: drawn into directly without multisampling, otherwise resolved
+    // into from the multisampled target (which then holds the depth buffer instead).
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
     int sceneW = 0, sceneH = 0;
+    int samples = 1;         // per pixel in the target now; 1 without multisampling
+    int maxSamples = 1;      // the most the context offers
+    int refusedSamples = 0;  // a count the driver would not build a target for
+    int askedSamples = 1;    // as last asked by the settings, capped
     GLuint shadowFbo = 0, shadowMap = 0;
     int shadowSize = 0;
     GLuint emptyVao = 0;
@@ -57,8 +64,10 @@ struct GlRenderer::Impl {
         int depthTest = -1;
     } state;
 
-    bool setup(int width, int height);
-    void ensureSceneTarget(int width, int height);
+    bool setup(int width, int height, int msaa);
+    void ensureSceneTarget(int width, int height, int msaa);
+    bool makeMultisampleTarget(int width, int height, int count);
+    GLuint drawTarget() const { return samples > 1 ? msFbo : sceneFbo; }
     void ensureShadowMap(int size);
     void setBlend(int mode);
     void setCull(int mode);

@@ -1,6 +1,6 @@
 #pragma once
-// Scene-wide look: the sky gradient (also the ambient light), distance fog and the sun's
-// shadow map.
+// Scene-wide look: the sky gradient (also the ambient light), distance fog, the sun's
+// shadow map and the smoothing of edges.
 #include "platform/core/MathUtil.h"
 
 namespace sky {
@@ -17,6 +17,9 @@ struct RenderSettings {
     float shadowDistance = 70;  ///< m from the camera that shadows reach
     int shadowMapSize = 2048;   ///< px, square; clamped to 256..4096
     bool sunDisc = true;        ///< draw the sun in the sky
+    /// Multisample anti-aliasing: samples per pixel, capped at what the GPU offers; 1 or less
+    /// draws without it.
+    int msaaSamples = 4;
 
     template <class V>
     void fields(V& v) {
@@ -31,6 +34,7 @@ struct RenderSettings {
         v("shadowDistance", shadowDistance);
         v("shadowMapSize", shadowMapSize);
         v("sunDisc", sunDisc);
+        v("msaaSamples", msaaSamples);
     }
 };
 

@@ -1,13 +1,19 @@
 // What the player would hear, checked on OpenAL Soft's file writer: each case opens a
 // recording device, plays for a fraction of a second of real time (the writer runs on the
 // wall clock, like a sound card), closes it and measures the recording per channel.
+//
+// Where something happened is read from the recording, never from the clock: on a busy
+// machine frames come late and the writer falls behind the wall clock and catches up, so
+// the moment a test asked for a change says little about where it landed in the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "MixMeasure.h"
 #include "platform/audio/AudioDistortionFilter.h"
@@ -122,6 +128,51 @@ std::vector<float> window(const std::vector<float>& s, double from, double to) {
     return std::vector<float>(s.begin() + static_cast<long>(a), s.begin() + static_cast<long>(b));
 }
 
+/// The level of a recording step by step: the RMS of each `span`-second stretch, or with `hz`
+/// the strength of that tone in it, one value every `step` seconds.
+class Track {
+public:
+    Track(const std::vector<float>& s, double hz = 0.0, double span = 0.04, double step = 0.01)
+        : step_(step), span_(span) {
+        for (double t = 0.0; (t + span) * kRate <= static_cast<double>(s.size()); t += step) {
+            const auto part = window(s, t, t + span);
+            levels_.push_back(hz > 0.0 ? test::toneAmplitude(part, hz, kRate) : test::rms(part));
+            peak_ = std::max(peak_, levels_.back());
+        }
+    }
+    float peak() const { return peak_; }
+    /// Seconds into the recording of the first stretch from `from` on that is louder (or, for
+    /// firstBelow, quieter) than `fraction` of the peak; -1 when there is none.
+    double firstAbove(double fraction, double from = 0.0) const {
+        return find(fraction, from, true);
+    }
+    double firstBelow(double fraction, double from = 0.0) const {
+        return find(fraction, from, false);
+    }
+    /// Seconds into the recording of the last stretch louder than `fraction` of the peak.
+    double lastAbove(double fraction) const {
+        for (std::size_t i = levels_.size(); i-- > 0;)
+            if (levels_[i] > fraction * peak_) return at(i);
+        return -1.0;
+    }
+
+private:
+    double at(std::size_t i) const { return static_cast<double>(i) * step_ + span_ / 2; }
+    double find(double fraction, double from, bool above) const {
+        for (std::size_t i = 0; i < levels_.size(); ++i)
+            if (at(i) >= from && (levels_[i] > fraction * peak_) == above) return at(i);
+        return -1.0;
+    }
+
+    double step_, span_;
+    float peak_ = 0.0f;
+    std::vector<float> levels_;
+};
+
+double lengthOf(const std::vector<float>& s) {
+    return static_cast<double>(s.size()) / kRate;
+}
+
 #define REQUIRE_RECORDING(r)                                                  \
     do {                                                                      \
         if (!(r).recording()) GTEST_FAIL() << "the file writer did not open"; \
@@ -202,6 +253,12 @@ TEST(AudioCapture, LowPassAt4kHzTakesTwelveDecibelsOffAbove8kHz) {
             lp.setLowpassResonanceQ(1.0f);
         }
         s.play();
+        // The voice starts in the next frame as far into the clip as real time has gone by
+        // then, a fraction of a sample in: the mixer's interpolation between samples then dulls
+        // the top octaves by up to 6 dB, by a different amount in every recording (a late
+        // first frame on a busy machine decided the result). A frame of no length starts the
+        // noise on its first sample, so both recordings hear the same clip.
+        r.engine().runFrame(0.0f);
         r.runUntil(0.45);
         WavData wav = r.finish();
         auto left = test::soundingPart(wav.channel(0), 0.02f, 0.15);
@@ -254,20 +311,26 @@ TEST(AudioCapture, MuteSilencesWithoutStopping) {
     s.play();
     r.runUntil(0.3);
     s.setMute(true);
-    const double mutedAt = r.now();
-    r.runUntil(mutedAt + 0.3);
+    r.runUntil(r.now() + 0.5);
     EXPECT_TRUE(s.isPlaying());
-    EXPECT_GT(s.time(), 0.55f);  // its clock ran on while muted
+    EXPECT_GT(s.time(), 0.75f);  // its clock ran on while muted
     s.setMute(false);
-    const double unmutedAt = r.now();
-    r.runUntil(unmutedAt + 0.3);
+    r.runUntil(r.now() + 0.3);
     WavData wav = r.finish();
-    auto left = wav.channel(0);
-    const float before = test::rms(window(left, 0.12, mutedAt - 0.02));
-    const float muted = test::rms(window(left, mutedAt + 0.1, unmutedAt - 0.02));
-    const float after = test::rms(window(left, unmutedAt + 0.1, unmutedAt + 0.25));
+    const auto left = wav.channel(0);
+    const Track level(left, 0.0, 0.01);
+    const double on = level.firstAbove(0.5);
+    const double muted = level.firstBelow(0.5, on);
+    const double unmuted = level.firstAbove(0.5, muted);
+    ASSERT_GE(on, 0.0) << "never heard";
+    ASSERT_GT(muted, on) << "never muted";
+    ASSERT_GT(unmuted, muted) << "never heard again";
+    EXPECT_GT(unmuted - muted, 0.3) << "muted for half a second";
+    const float before = test::rms(window(left, on + 0.05, muted - 0.03));
+    const float silence = test::rms(window(left, muted + 0.03, unmuted - 0.03));
+    const float after = test::rms(window(left, unmuted + 0.05, lengthOf(left) - 0.03));
     EXPECT_GT(before, 0.1f);
-    EXPECT_LT(muted, before * 0.001f);
+    EXPECT_LT(silence, before * 0.001f);
     EXPECT_NEAR(after, before, before * 0.1f);
 }
 
@@ -275,30 +338,46 @@ TEST(AudioCapture, TwoOneShotsOnOneSourceOverlap) {
     Recording r;
     REQUIRE_RECORDING(r);
     AudioSource& s = r.source(nullptr, Vec3(0.0f), 0.0f, false);
-    s.playOneShot(tone(500.0, 0.6));
+    // Each one-shot is handed to the device at once by a frame of no length: a voice starts
+    // as far into its clip as the source's clock has gone when it reaches the device.
+    s.playOneShot(tone(500.0, 1.2));
+    r.engine().runFrame(0.0f);
     const double firstAt = r.now();
-    r.runUntil(firstAt + 0.2);
-    s.playOneShot(tone(700.0, 0.6));
+    r.runUntil(firstAt + 0.3);
+    s.playOneShot(tone(700.0, 0.5));
+    r.engine().runFrame(0.0f);
     const double secondAt = r.now();
     r.runUntil(secondAt + 0.1);
     EXPECT_EQ(s.playCount(), 2);
-    r.runUntil(secondAt + 0.75);
+    r.runUntil(std::max(firstAt + 1.2, secondAt + 0.5) + 0.15);
     EXPECT_FALSE(s.isPlaying());
     WavData wav = r.finish();
-    auto left = wav.channel(0);
-    const double firstEnds = firstAt + 0.6;
-    ASSERT_GT(firstEnds - secondAt, 0.2) << "the machine was too busy to start them in time";
-    // While both sound, both tones are there at full strength.
-    auto both = window(left, secondAt + 0.06, firstEnds - 0.06);
+    const auto left = wav.channel(0);
+    const Track first(left, 500.0), second(left, 700.0);
+    const double firstOn = first.firstAbove(0.5), firstOff = first.lastAbove(0.5);
+    const double secondOn = second.firstAbove(0.5), secondOff = second.lastAbove(0.5);
+    ASSERT_GE(firstOn, 0.0);
+    ASSERT_GT(secondOn, firstOn + 0.1) << "the second starts later";
+    ASSERT_LT(secondOff, firstOff - 0.2) << "and ends first";
+    // Each sounds for its own length: the other neither cuts nor stretches it. (The source's
+    // clock, which runs on real time, may stop a voice while the last few hundredths of a
+    // second are still on their way through the writer.)
+    for (const auto& [on, off, length] :
+         {std::tuple{firstOn, firstOff, 1.2}, std::tuple{secondOn, secondOff, 0.5}}) {
+        EXPECT_GT(off - on, length - 0.1) << length;
+        EXPECT_LT(off - on, length + 0.03) << length;
+    }
     const float alone =
-        test::toneAmplitude(window(left, firstAt + 0.05, secondAt - 0.02), 500, kRate);
+        test::toneAmplitude(window(left, firstOn + 0.05, secondOn - 0.05), 500, kRate);
     EXPECT_GT(alone, 0.2f);
+    // While both sound, both tones are there at full strength.
+    const auto both = window(left, secondOn + 0.05, secondOff - 0.05);
     EXPECT_NEAR(test::toneAmplitude(both, 500, kRate), alone, alone * 0.05f);
     EXPECT_NEAR(test::toneAmplitude(both, 700, kRate), alone, alone * 0.05f);
-    // The first ends 0.6 s after it started; the second goes on alone.
-    auto second = window(left, firstEnds + 0.06, secondAt + 0.56);
-    EXPECT_LT(test::toneAmplitude(second, 500, kRate), 0.02f);
-    EXPECT_NEAR(test::toneAmplitude(second, 700, kRate), alone, alone * 0.05f);
+    // The second has ended; the first goes on alone.
+    const auto last = window(left, secondOff + 0.05, firstOff - 0.05);
+    EXPECT_LT(test::toneAmplitude(last, 700, kRate), 0.02f);
+    EXPECT_NEAR(test::toneAmplitude(last, 500, kRate), alone, alone * 0.05f);
 }
 
 TEST(AudioCapture, ListenerVolumeScalesEverything) {
@@ -311,8 +390,12 @@ TEST(AudioCapture, ListenerVolumeScalesEverything) {
         r.runUntil(0.4);
         WavData wav = r.finish();
         AudioListener::setVolume(1.0f);
-        return test::rms(window(wav.channel(0), 0.12, 0.35)) +
-               test::rms(window(wav.channel(1), 0.12, 0.35));
+        // Measured where it sounds; with nothing sounding, over the whole recording.
+        const auto heard = [](const std::vector<float>& channel) {
+            const auto part = test::soundingPart(channel, 1e-3f, 0.15);
+            return test::rms(part.empty() ? channel : part);
+        };
+        return heard(wav.channel(0)) + heard(wav.channel(1));
     };
     const float full = loudness(1.0f);
     ASSERT_GT(full, 0.1f);
@@ -350,16 +433,24 @@ TEST(AudioCapture, LoopKeepsPlayingThroughASceneLoadWhenItsObjectSurvives) {
     EXPECT_TRUE(music->isPlaying());
     EXPECT_EQ(r.engine().find("LevelOnly"), nullptr);
     WavData wav = r.finish();
-    auto left = wav.channel(0);
-    const float steady = test::toneAmplitude(window(left, 0.1, 0.28), 500, kRate);
+    const auto left = wav.channel(0);
+    const Track kept(left, 500.0), dropped(left, 700.0);
+    const double on = kept.firstAbove(0.5);
+    const double droppedOff = dropped.lastAbove(0.5);
+    const double end = lengthOf(left);
+    ASSERT_GE(on, 0.0) << "the soundtrack never sounded";
+    ASSERT_GT(droppedOff, on + 0.1) << "the level's own sound never sounded";
+    const float steady =
+        test::toneAmplitude(window(left, on + 0.05, droppedOff - 0.05), 500, kRate);
     EXPECT_GT(steady, 0.2f);
-    // No gap anywhere across the load, in 20 ms steps.
-    for (double t = 0.1; t < loadedAt + 0.4; t += 0.02)
-        EXPECT_GT(test::rms(window(left, t, t + 0.02)), steady * 0.5f) << "at " << t << " s";
-    // The level's own sound stopped with its scene.
-    auto later = window(left, loadedAt + 0.1, loadedAt + 0.4);
+    // The level's own sound stopped with its scene, well before the recording ended...
+    EXPECT_GT(end - droppedOff, 0.3);
+    auto later = window(left, droppedOff + 0.05, end - 0.02);
     EXPECT_LT(test::toneAmplitude(later, 700, kRate), 0.01f);
     EXPECT_GT(test::toneAmplitude(later, 500, kRate), steady * 0.9f);
+    // ...and the soundtrack has no gap anywhere across the load, in 20 ms steps.
+    for (double t = on + 0.02; t + 0.02 < end - 0.02; t += 0.02)
+        EXPECT_GT(test::rms(window(left, t, t + 0.02)), steady * 0.5f) << "at " << t << " s";
 }
 
 }  // namespace

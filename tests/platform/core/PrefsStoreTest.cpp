@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -492,9 +493,11 @@ TEST(PrefsStorePath, CommandLineThenEnvironmentThenDataDirectory) {
 
 // ---- Durability under SIGKILL -------------------------------------------------------------
 //
-// A writer process walks a counter through the store, telling the parent through a pipe after
-// each completed step. The parent kills it at random moments, opens the store as the game
-// would on its next start, and checks it holds the acknowledged step or the one in flight.
+// A writer process walks a counter through the store for as long as it lives, telling the
+// parent through a pipe after each completed step. The parent kills it at random moments,
+// opens the store as the game would on its next start, checks it holds the acknowledged step
+// or the one in flight, and starts the next writer from there. The run is counted in kills,
+// never in time, so a busy machine makes it slower and nothing else.
 
 /// The text stored with step i: long enough that a file being rewritten spends a while broken.
 std::string payload(int i) {
@@ -506,9 +509,9 @@ void acknowledge(int ackFd, int i) {
     if (::write(ackFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(3);
 }
 
-void storeWriter(const fs::path& file, int from, int to, int ackFd) {
+[[noreturn]] void storeWriter(const fs::path& file, int from, int ackFd) {
     PrefsStore store(file);
-    for (int i = from; i <= to; ++i) {
+    for (int i = from;; ++i) {
         store.setInt("k", i);
         store.setString("s", payload(i));
         acknowledge(ackFd, i);
@@ -517,7 +520,7 @@ void storeWriter(const fs::path& file, int from, int to, int ackFd) {
 
 /// The obvious way to save, overwriting the file where it stands. It exists only to prove
 /// the checker can tell when a kill has left a broken store behind.
-void inPlaceWriter(const fs::path& file, int from, int to, int ackFd) {
+[[noreturn]] void inPlaceWriter(const fs::path& file, int from, int ackFd) {
     std::ifstream in(file);
     json doc = json::parse(in, nullptr, false);
     in.close();
@@ -526,7 +529,7 @@ void inPlaceWriter(const fs::path& file, int from, int to, int ackFd) {
         std::ofstream out(file, std::ios::trunc);
         out << doc.dump(2);
     };
-    for (int i = from; i <= to; ++i) {
+    for (int i = from;; ++i) {
         doc["ints"]["k"] = i;
         rewrite();
         doc["strings"]["s"] = payload(i);
@@ -535,11 +538,18 @@ void inPlaceWriter(const fs::path& file, int from, int to, int ackFd) {
     }
 }
 
-using Writer = void (*)(const fs::path&, int, int, int);
+using Writer = void (*)(const fs::path&, int, int);
+
+struct KillGoal {
+    int kills = 0;       ///< writers killed
+    int insideSave = 0;  ///< of them, killed with a save of their own half done
+    int maxKills = 0;    ///< give up here: the kills keep missing the saves
+    int meanAcks = 0;    ///< completed steps between start and kill, on average
+};
 
 struct KillRun {
     int kills = 0;
-    int killedInsideSave = 0;  ///< a temporary was lying beside the file when it died
+    int killedInsideSave = 0;  ///< it left a temporary of its own beside the file
     int heldInFlightStep = 0;  ///< the step after the last acknowledged one had landed
     int broken = 0;
     std::string firstProblem;
@@ -571,18 +581,22 @@ void seedStore(const fs::path& file, int ack) {
     store.setString("s", payload(ack));
 }
 
-/// Runs `writer` up to step `last`, killing it after a random number of acknowledgements
-/// (0 to 2 * `meanAcks`) plus a random fraction of a step, until `last` is reached or
-/// `maxKills` kills have been made.
-KillRun runKillHarness(const fs::path& file, Writer writer, int last, int meanAcks, int maxKills) {
+/// Starts `writer` again and again, killing each after a random number of acknowledgements
+/// (0 to 2 * meanAcks) plus a random fraction of a step, until the goal's kills (and kills
+/// inside a save) are made or its kill limit is reached.
+KillRun runKillHarness(const fs::path& file, Writer writer, const KillGoal& goal) {
     using Clock = std::chrono::steady_clock;
     std::mt19937 rng(2024);
     KillRun run;
     seedStore(file, 0);
     double stepSeconds = 1e-4;  // refined from the acknowledgements as they come in
-    const std::string tempPrefix = file.filename().string() + ".tmp-";
+    const std::string tempPrefix = file.filename().string() + ".tmp";
 
-    while (run.lastAck < last && run.kills < maxKills) {
+    while ((run.kills < goal.kills || run.killedInsideSave < goal.insideSave) &&
+           run.kills < goal.maxKills) {
+        // Only temporaries that appear during this writer's life are its own.
+        const std::vector<std::string> tempsBefore =
+            namesStartingWith(file.parent_path(), tempPrefix);
         int fds[2];
         if (::pipe(fds) != 0) {
             ADD_FAILURE() << "pipe failed";
@@ -595,8 +609,8 @@ KillRun runKillHarness(const fs::path& file, Writer writer, int last, int meanAc
         }
         if (pid == 0) {
             ::close(fds[0]);
-            writer(file, run.lastAck + 1, last, fds[1]);
-            ::_exit(0);
+            writer(file, run.lastAck + 1, fds[1]);
+            ::_exit(5);  // not reached: writers run until they are killed
         }
         ::close(fds[1]);
 
@@ -608,15 +622,16 @@ KillRun runKillHarness(const fs::path& file, Writer writer, int last, int meanAc
             if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
             return n > 0;
         };
-        const int target = std::uniform_int_distribution<int>(0, 2 * meanAcks)(rng);
+        const int target = std::uniform_int_distribution<int>(0, 2 * goal.meanAcks)(rng);
         const auto started = Clock::now();
-        bool writerDone = false;
-        while (acks() < target && !writerDone) writerDone = !readSome();
+        bool writerGone = false;
+        while (acks() < target && !writerGone) writerGone = !readSome();
         if (acks() > 1) {
             stepSeconds = std::chrono::duration<double>(Clock::now() - started).count() / acks();
         }
         // Sleep, never spin: on a shared core a spinning parent would stop the writer where
         // it last woke us, right after an acknowledgement, instead of anywhere in a step.
+        // How long the sleep really lasts does not matter: any moment will do.
         const auto delay = std::chrono::duration<double>(
             std::uniform_real_distribution<double>(0.0, stepSeconds)(rng));
         std::this_thread::sleep_for(delay);
@@ -629,13 +644,18 @@ KillRun runKillHarness(const fs::path& file, Writer writer, int last, int meanAc
         if (acks() > 0) {
             std::memcpy(&run.lastAck, received.data() + (acks() - 1) * sizeof(int), sizeof(int));
         }
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-            ++run.kills;
-        } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        // A writer never stops by itself: anything but our kill is a failure.
+        if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
             ADD_FAILURE() << "writer failed with status " << status;
             return run;
         }
-        if (!namesStartingWith(file.parent_path(), tempPrefix).empty()) ++run.killedInsideSave;
+        ++run.kills;
+        for (const std::string& name : namesStartingWith(file.parent_path(), tempPrefix)) {
+            if (std::find(tempsBefore.begin(), tempsBefore.end(), name) == tempsBefore.end()) {
+                ++run.killedInsideSave;
+                break;
+            }
+        }
 
         bool inFlight = false;
         const std::string problem = checkStore(file, run.lastAck, inFlight);
@@ -664,7 +684,8 @@ fs::path fastScratch(const std::string& name) {
 
 TEST(PrefsStoreDurability, SurvivesSigkillAtAnyMoment) {
     const fs::path dir = fastScratch("prefs-kill");
-    const KillRun run = runKillHarness(dir / "prefs.json", storeWriter, 10000, 30, 100000);
+    const KillGoal goal{.kills = 300, .insideSave = 100, .maxKills = 30000, .meanAcks = 30};
+    const KillRun run = runKillHarness(dir / "prefs.json", storeWriter, goal);
     std::printf(
         "store writer: %d kills, %d inside a save, %d with the in-flight step landed, "
         "%d broken, reached step %d\n",
@@ -672,16 +693,18 @@ TEST(PrefsStoreDurability, SurvivesSigkillAtAnyMoment) {
     RecordProperty("kills", run.kills);
     RecordProperty("killedInsideSave", run.killedInsideSave);
     EXPECT_EQ(run.broken, 0) << run.firstProblem;
-    EXPECT_EQ(run.lastAck, 10000);
-    EXPECT_GE(run.kills, 200);
-    // Otherwise the kills all fell between saves and proved nothing.
-    EXPECT_GT(run.killedInsideSave, 0);
+    EXPECT_GE(run.kills, goal.kills);
+    // Otherwise most kills fell between saves and proved little.
+    EXPECT_GE(run.killedInsideSave, goal.insideSave);
+    // Every writer went on from where the last one was stopped.
+    EXPECT_GE(run.lastAck, goal.kills);
     fs::remove_all(dir);
 }
 
 TEST(PrefsStoreDurability, CheckerCatchesAWriterThatOverwritesInPlace) {
     const fs::path dir = fastScratch("prefs-inplace");
-    const KillRun run = runKillHarness(dir / "prefs.json", inPlaceWriter, 100000, 20, 200);
+    const KillGoal goal{.kills = 200, .insideSave = 0, .maxKills = 200, .meanAcks = 20};
+    const KillRun run = runKillHarness(dir / "prefs.json", inPlaceWriter, goal);
     std::printf("in-place writer: %d kills, %d caught broken (first: %s)\n", run.kills, run.broken,
                 run.firstProblem.c_str());
     RecordProperty("kills", run.kills);

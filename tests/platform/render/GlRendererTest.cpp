@@ -3,6 +3,8 @@
 // rendered and its features are found in the picture where the camera puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -468,6 +470,96 @@ TEST_P(GlRendererTest, MirroredObjectsKeepTheirFrontFaces) {
     Image img = renderer_->readPixels();
     EXPECT_GT(at(img, Vec3(-1, 0, 0)).luma(), 250);
     EXPECT_GT(at(img, Vec3(1, 0, 0)).luma(), 250);
+}
+
+/// A white unit cube, unlit, in front of a camera at the origin on black.
+GameObject& whiteCubeOnBlack(Engine& engine, RenderTestPage& page, Vec3 at, float turn = 0) {
+    GameObject& cam = engine.createObject("cam");
+    page.camera = &cam.addComponent<Camera>();
+    page.camera->clearFlags = CameraClearFlags::SolidColor;
+    page.camera->backgroundColor = Color(0, 0, 0, 1);
+    GameObject& cube = engine.createObject("cube");
+    cube.transform().setPosition(at);
+    cube.transform().setRotation(AngleAxis(turn, kWorldForward));
+    cube.addComponent<MeshFilter>(CreateCubeMesh());
+    cube.addComponent<MeshRenderer>().setSharedMaterial(std::make_shared<Material>("Unlit"));
+    return cube;
+}
+
+struct EdgeCount {
+    int black = 0, white = 0, blended = 0;
+    int grey = 0;  ///< of the blended, those with equal channels: a mix of black and white
+};
+
+EdgeCount countEdges(const Image& img) {
+    EdgeCount n;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const glm::u8vec4 p = img.pixel(x, y);
+            const int lo = std::min({p.r, p.g, p.b}), hi = std::max({p.r, p.g, p.b});
+            if (hi <= 2) {
+                ++n.black;
+            } else if (lo >= 253) {
+                ++n.white;
+            } else {
+                ++n.blended;
+                if (hi - lo <= 2) ++n.grey;
+            }
+        }
+    return n;
+}
+
+TEST_P(GlRendererTest, MultisamplingSmoothsEdgesAndCanBeSwitchedOff) {
+    whiteCubeOnBlack(*engine_, page_, Vec3(0, 0, 4), 20);
+    EXPECT_EQ(renderer_->settings().msaaSamples, 4) << "on unless switched off";
+    ASSERT_GE(renderer_->maxMsaaSamples(), 4) << "Mesa offers 4 samples on GL and GLES";
+    test::runFrames(*engine_, 1);
+    EXPECT_EQ(renderer_->msaaSamples(), 4);
+    const Image on = renderer_->readPixels();
+    save(on, "msaa-on");
+    // The face is 134 px square, tilted: at four samples a pixel, about every other pixel
+    // along its 535 px of edge has samples either side and is resolved to a grey.
+    const float side = 1 / (2 * 3.5f * std::tan(30 * kDeg2Rad)) * kHeight;
+    const EdgeCount smooth = countEdges(on);
+    EXPECT_NEAR(smooth.white, side * side, 2 * side);
+    EXPECT_GT(smooth.blended, 2 * side) << "the edges' pixels mix the cube and the background";
+    EXPECT_EQ(smooth.grey, smooth.blended) << "and nothing else";
+
+    renderer_->settings().msaaSamples = 1;
+    test::runFrames(*engine_, 1);
+    EXPECT_EQ(renderer_->msaaSamples(), 1);
+    const Image off = renderer_->readPixels();
+    save(off, "msaa-off");
+    const EdgeCount hard = countEdges(off);
+    EXPECT_EQ(hard.blended, 0) << "every pixel is the cube's or the background's";
+    EXPECT_NEAR(hard.white, side * side, 2 * side) << "the same cube";
+
+    // More than the context offers is capped, not refused.
+    renderer_->settings().msaaSamples = 1000;
+    test::runFrames(*engine_, 1);
+    EXPECT_EQ(renderer_->msaaSamples(), renderer_->maxMsaaSamples());
+    EXPECT_GT(countEdges(renderer_->readPixels()).blended, 2 * side);
+}
+
+TEST_P(GlRendererTest, PortraitViewShowsTheWidthOfTheLandscapeView) {
+    whiteCubeOnBlack(*engine_, page_, Vec3(0, 0, 4));
+    // The part of the middle row the cube's front face (1 m wide, 3.5 m away) covers.
+    auto coveredWidth = [&](const char* name) {
+        test::runFrames(*engine_, 1);
+        const Image img = renderer_->readPixels();
+        save(img, name);
+        int covered = 0;
+        for (int x = 0; x < img.width; ++x) covered += img.pixel(x, img.height / 2).r > 127;
+        return static_cast<float>(covered) / static_cast<float>(img.width);
+    };
+    const float landscape = coveredWidth("landscape");
+    renderer_->setDrawableSize(kHeight, kWidth);
+    const float portrait = coveredWidth("portrait");
+    const float tanHalfWidth = std::tan(30 * kDeg2Rad) * 16 / 9;
+    EXPECT_NEAR(landscape, 1 / (2 * 3.5f * tanHalfWidth), 2.0f / kWidth);
+    EXPECT_NEAR(portrait, landscape, 2.0f / kHeight)
+        << "upright, the cube would cover " << 1 / (2 * 3.5f * std::tan(30 * kDeg2Rad) * 9 / 16)
+        << " of the width with the height of the landscape view";
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(false, true),

@@ -3,6 +3,8 @@
 // the 2D layer. The null renderer shares all of it, so these run headless.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -100,6 +102,55 @@ TEST_F(RendererTest, CameraPlanesAndPointsSurviveBadSettings) {
     LogCapture log;
     EXPECT_FALSE(frame().hasCamera);
     EXPECT_TRUE(log.contains(LogLevel::Warning, "broken pose"));
+}
+
+TEST_F(RendererTest, NarrowViewsKeepTheReferenceWidthAndWideOnesTheHeight) {
+    Camera& c = camera("c", Vec3(0.0f));
+    c.fieldOfView = 60;
+    const float tanV = std::tan(30 * kDeg2Rad);
+    const float tanH = tanV * 16.0f / 9.0f;  // what a 16:9 view shows across
+    // Half-width and half-height at one metre, as the projection draws them.
+    const auto halves = [&](float aspect) {
+        const Mat4 p = c.projectionMatrix(aspect);
+        return Vec2(1.0f / p[0][0], 1.0f / p[1][1]);
+    };
+    for (float aspect : {16.0f / 9.0f, 2.0f, 2.4f}) {
+        EXPECT_NEAR(halves(aspect).y, tanV, 1e-5f) << aspect;
+        EXPECT_NEAR(halves(aspect).x, tanV * aspect, 1e-5f) << aspect;
+    }
+    for (float aspect : {1.7f, 4.0f / 3.0f, 1.0f, 9.0f / 16.0f, 0.4f}) {
+        EXPECT_NEAR(halves(aspect).x, tanH, 1e-5f) << aspect;
+        EXPECT_NEAR(halves(aspect).y, tanH / aspect, 1e-5f) << aspect;
+    }
+    // A phone held upright: the same width as across, so the car does not fill the view.
+    EXPECT_NEAR(2 * std::atan(halves(9.0f / 16.0f).x) * kRad2Deg,
+                2 * std::atan(halves(16.0f / 9.0f).x) * kRad2Deg, 1e-3f);
+    EXPECT_NEAR(c.verticalFieldOfView(9.0f / 16.0f), 2 * std::atan(tanH * 16 / 9) * kRad2Deg,
+                1e-3f);
+    // No jump anywhere as a window is resized through the reference shape.
+    EXPECT_NEAR(halves(16.0f / 9.0f - 1e-4f).y, halves(16.0f / 9.0f).y, 1e-4f);
+
+    // Points and rays agree with the picture in a portrait view.
+    const Vec2 screen(540, 960);
+    const Vec3 rightEdge = c.worldToScreenPoint(Vec3(tanH * 4, 0, 4), screen);
+    EXPECT_NEAR(rightEdge.x, 540, 0.05f);
+    EXPECT_NEAR(rightEdge.y, 480, 0.05f);
+    const Ray ray = c.screenPointToRay(Vec2(540, 480), screen);
+    EXPECT_NEAR(ray.direction.x / ray.direction.z, tanH, 1e-4f);
+    const Vec3 top = c.screenToWorldPoint(Vec3(270, 960, 4), screen);
+    EXPECT_NEAR(top.y, tanH / (9.0f / 16.0f) * 4, 1e-3f);
+
+    // The frame's projection follows the drawable's shape.
+    renderer.setDrawableSize(360, 640);
+    EXPECT_NEAR(1.0f / frame().view.projection[0][0], tanH, 1e-5f);
+
+    // A broken reference shape falls back to 16:9 rather than breaking the view.
+    for (float bad : {0.0f, -2.0f, std::nanf(""), INFINITY}) {
+        c.referenceAspect = bad;
+        EXPECT_NEAR(halves(0.5f).x, tanH, 1e-5f) << bad;
+    }
+    c.referenceAspect = 4.0f / 3.0f;  // a camera may ask for another reference
+    EXPECT_NEAR(halves(1.0f).x, tanV * 4 / 3, 1e-5f);
 }
 
 TEST_F(RendererTest, ObjectsOutsideTheViewAreCulledAndMaterialListsFollowSubMeshes) {
