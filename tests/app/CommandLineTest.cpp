@@ -450,6 +450,15 @@ TEST(Executable, OutputsThatFailExitNonZeroAndLeaveNoFileUnderTheirName) {
                 << "a temporary was left beside " << c.named;
         }
     }
+
+    // A refused run leaves no recording behind, let alone one over a file of the same name.
+    const std::string kept = dir + "/kept.wav";
+    std::ofstream(kept) << "an earlier recording";
+    const ExeRun refused =
+        runExe("--seconds 1 --scene NoSuchScene" + window + "--audio-out " + kept, offscreen);
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_EQ(readWhole(kept), "an earlier recording");
+    EXPECT_EQ(filesStartingWith(dir, "kept.wav").size(), 1u);
 }
 
 // With no display, a game that would run unseen until killed says so and stops; a run that

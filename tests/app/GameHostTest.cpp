@@ -340,7 +340,8 @@ TEST_P(CarOptionsApply, ToThePlayersCar) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, CarOptionsApply, ::testing::Values("sandbox", "TestCourse"));
+INSTANTIATE_TEST_SUITE_P(Scenes, CarOptionsApply, ::testing::Values("sandbox", "TestCourse"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The test course is drawn from a camera behind the car and its engine is heard, as in the
 // sandbox.
