@@ -469,8 +469,9 @@ TEST(Executable, WithNoDisplayItSaysSoInsteadOfRunningUnseen) {
     const std::string noDisplay =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
         "ASAN_OPTIONS=" +
-        std::string(asan ? asan : "") + ":detect_leaks=0 timeout 20";
-    ExeRun play = runExe("--nosound " + prefs, noDisplay);
+        std::string(asan ? asan : "") + ":detect_leaks=0";
+    // Refused at once; the time limit only keeps a game that runs unseen from running on.
+    ExeRun play = runExe("--nosound " + prefs, noDisplay + " timeout 300");
     EXPECT_EQ(play.status, 1) << play.out;
     EXPECT_NE(play.out.find("no display"), std::string::npos) << play.out;
     EXPECT_NE(play.out.find("--headless"), std::string::npos) << play.out;
