@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "app/GameRun.h"
+#include "app/GameSetup.h"
 
 namespace sky {
 namespace {
@@ -222,10 +224,33 @@ const std::vector<OptionRow>& optionTable() {
     return rows;
 }
 
+/// The options given that act on the player's car.
+std::vector<std::string> carOptionsGiven(const Options& o) {
+    std::vector<std::string> out;
+    if (o.drive) out.push_back("--drive");
+    if (o.telemetry) out.push_back("--telemetry");
+    if (o.car) out.push_back("--car");
+    if (o.autopilot) out.push_back("--autopilot");
+    return out;
+}
+
 /// Rules between options, checked once all are read.
 bool checkCombination(const Options& o, std::string& error) {
     WindowSettings unused;
     if (!makeWindowSettings(o.display, unused, error)) return false;
+    // Run without the car they name, these would be ignored: the run would look right and
+    // prove nothing.
+    if (const auto car = carOptionsGiven(o); !car.empty() && !sceneHasPlayerCar(o.scene)) {
+        std::string names, scenes;
+        for (std::size_t i = 0; i < car.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == car.size() ? " and " : ", ") + car[i];
+        for (const std::string_view s : playerCarScenes())
+            scenes += (scenes.empty() ? "" : ", ") + std::string(s);
+        error = (car.size() == 1 ? "option " : "options ") + names +
+                (car.size() == 1 ? " is" : " are") + " for the player's car, and scene \"" +
+                o.scene + "\" has none (the scenes with a car: " + scenes + ")";
+        return false;
+    }
     if (o.audioOut && (o.noSound || o.headless)) {
         error = std::string("option --audio-out records the sound and cannot be used with ") +
                 (o.noSound ? "--nosound" : "--headless");
@@ -266,10 +291,11 @@ std::string usageText() {
            "  --nosound           no sound\n"
            "  --audio-out FILE    record the sound into a WAV file instead of playing it\n"
            "  --screenshot FILE   with --frames N: save frame N as a PNG, then exit\n"
-           "  --drive FILE        drive the car of TestCourse from a scripted input timeline\n"
-           "  --telemetry FILE    write the car's state once per physics step as CSV\n"
-           "  --car FILE          car settings (JSON) over the default ones\n"
-           "  --autopilot         an AI driver follows the course's route\n"
+           "  --drive FILE        drive the player's car from a scripted input timeline\n"
+           "  --telemetry FILE    write the player's car's state once per physics step as CSV\n"
+           "  --car FILE          the player's car's settings (JSON) over the default ones\n"
+           "  --autopilot         an AI driver takes the player's car round the course\n"
+           "                      (these four: in the scenes with a car, sandbox and TestCourse)\n"
            "  --tilt-keys L,R     keys that tilt a pretend phone (key names, e.g. Q,E)\n"
            "  --platform NAME     act as on NAME (Android: the phone's controls)\n"
            "  --help              show this text\n"
@@ -278,6 +304,7 @@ std::string usageText() {
 
 bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error) {
     const auto& table = optionTable();
+    std::vector<const OptionRow*> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const OptionRow* row = nullptr;
@@ -287,6 +314,12 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             error = "unknown option \"" + a + "\"";
             return false;
         }
+        // The last one winning would quietly drop the other: which was meant is not known.
+        if (std::find(seen.begin(), seen.end(), row) != seen.end()) {
+            error = "option " + a + " is given more than once";
+            return false;
+        }
+        seen.push_back(row);
         std::string value;
         if (row->takesValue) {
             if (i + 1 >= args.size()) {

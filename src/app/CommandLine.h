@@ -37,7 +37,7 @@ struct Options {
     /// back key on "Android").
     std::optional<RuntimePlatform> platform;
 
-    // Driving the car of the "TestCourse" scene from the command line.
+    // Driving the player's car (in the scenes that have one) from the command line.
     /// --drive FILE: a scripted input timeline for the car.
     std::optional<std::string> drive;
     /// --telemetry FILE.csv: one row of the car's state per physics step.

@@ -1,6 +1,7 @@
 #include "app/GameHost.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/GameSetup.h"
 #include "platform/app/AppRunner.h"
@@ -17,6 +18,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/ui/UiSystem.h"
+#include "vehicle/TelemetryRecorder.h"
 
 namespace sky {
 
@@ -34,11 +36,24 @@ bool GameHost::start(const Options& options, std::string& error) {
     options_ = options;
     prefs_ = std::make_unique<PrefsStore>(PrefsStore::resolvePath(options.prefs));
 
+    // A run that ends by itself (after N frames or S seconds) is for what it leaves behind,
+    // a picture, a recording, a table, and needs no one to watch it: with no display it is
+    // drawn off screen. A run that lasts until quit is for playing, and unseen it would only
+    // run on where no one can stop it: with no display it is refused.
+    DisplayOptions display = options.display;
+    display.offscreenWithoutDisplay = options.frames.has_value() || options.seconds.has_value();
     WindowSettings settings;
-    if (!makeWindowSettings(options.display, settings, error)) return false;
+    if (!makeWindowSettings(display, settings, error)) return false;
     if (!options.headless) {
+        const bool noDisplay = !missingDisplay().empty();
         window_ = Window::open(settings, error);
-        if (!window_) return false;
+        if (!window_) {
+            if (noDisplay && !settings.offscreenWithoutDisplay)
+                error +=
+                    "; --headless runs without a window, and --frames N or --seconds S draws "
+                    "off screen";
+            return false;
+        }
     }
 
     engine_ = std::make_unique<Engine>();
@@ -83,28 +98,85 @@ bool GameHost::start(const Options& options, std::string& error) {
     audio.noSound = options.noSound || options.headless;
     if (options.audioOut) audio.outputFile = *options.audioOut;
     audio_ = &engine.addSystem<AudioSystem>(audio);
+    if (options.audioOut && audio_->device().output() != AudioOutput::File) {
+        error = audio_->device().recordingError().empty() ? audio_->device().description()
+                                                          : audio_->device().recordingError();
+        return false;
+    }
 
     registerAllComponentsOnce();
     registerAllScenes(engine, options);
     return true;
 }
 
+namespace {
+
+/// Why the picture in `path` is not `image`, or empty when it is. Only a file is read back
+/// (a pipe or a device cannot be): a disk that took part of the file and said nothing
+/// would otherwise pass for a saved picture.
+std::string unlikeWritten(const std::string& path, const Image& image) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {};
+    Image back;
+    std::string error;
+    if (!ReadPng(path, back, &error)) return "it does not read back (" + error + ")";
+    if (back.width != image.width || back.height != image.height || back.rgba != image.rgba)
+        return "it reads back as another picture";
+    return {};
+}
+
+}  // namespace
+
 bool GameHost::takeScreenshot() {
     const Image image = renderer_->readPixels();
+    const std::string& path = *options_.screenshot;
     std::string error;
     if (image.empty()) {
         error = "the renderer gave no picture";
-    } else if (WritePng(*options_.screenshot, image, &error)) {
-        Log::info("screenshot of frame " + std::to_string(engine_->time().frameCount) + " (" +
-                  std::to_string(image.width) + "x" + std::to_string(image.height) + ") in " +
-                  *options_.screenshot);
-        return true;
+    } else if (WritePng(path, image, &error)) {
+        const std::string why = unlikeWritten(path, image);
+        if (why.empty()) {
+            Log::info("screenshot of frame " + std::to_string(engine_->time().frameCount) + " (" +
+                      std::to_string(image.width) + "x" + std::to_string(image.height) + ") in " +
+                      path);
+            return true;
+        }
+        error = path + ": " + why;
+        // What is there is not the picture: nothing is better than a broken file under its
+        // name.
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::canonical(path, ec), ec);
     }
     Log::error("could not save the screenshot: " + error);
     return false;
 }
 
 int GameHost::run() {
+    const int status = runScene();
+    // A refused run keeps nothing; a finished one completes what it wrote, and fails when
+    // any of it could not be.
+    bool complete = true;
+    if (status != 2 && engine_) {
+        for (TelemetryRecorder* t : engine_->findObjectsOfType<TelemetryRecorder>(true)) {
+            std::string error;
+            if (!t->finish(&error)) {
+                Log::error(error);
+                complete = false;
+            }
+        }
+    }
+    if (audio_ && options_.audioOut) {
+        if (status == 2) {
+            audio_->device().discardRecording();
+        } else {
+            audio_->device().close();  // logs why when it fails
+            if (!audio_->device().recordingError().empty()) complete = false;
+        }
+    }
+    return status == 0 && !complete ? 1 : status;
+}
+
+int GameHost::runScene() {
     Engine& engine = *engine_;
     std::string scene = options_.scene;
     if (scene.empty()) {

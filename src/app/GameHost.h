@@ -36,8 +36,10 @@ public:
     bool start(const Options& options, std::string& error);
 
     /// Loads the starting scene and runs frames until a limit of the options or a quit,
-    /// taking the screenshot if one was asked for. The process exit status: 0 on success,
-    /// 1 when the run failed, 2 for an unknown scene (a command-line mistake).
+    /// taking the screenshot if one was asked for, then completes the outputs (telemetry,
+    /// sound recording). The process exit status: 0 on success, 1 when the run or any of
+    /// its outputs failed, 2 for an unknown scene (a command-line mistake; its recording is
+    /// thrown away).
     int run();
 
     Engine& engine() { return *engine_; }
@@ -48,6 +50,7 @@ public:
     const AppSystems& app() const { return app_; }
 
 private:
+    int runScene();
     bool takeScreenshot();
 
     Options options_;

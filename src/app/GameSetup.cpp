@@ -1,5 +1,7 @@
 #include "app/GameSetup.h"
 
+#include <algorithm>
+
 #include "app/CommandLine.h"
 #include "content/CarPrefab.h"
 #include "content/sandbox/SandboxScene.h"
@@ -9,7 +11,6 @@
 #include "platform/render/RenderTestPage.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiGallery.h"
-#include "scene/DriveScene.h"
 
 namespace sky {
 
@@ -28,20 +29,31 @@ void registerAllComponentsOnce() {
 }
 
 void registerAllScenes(Engine& engine, const Options& options) {
+    DriveSceneOptions car;
+    if (options.drive) car.driveFile = *options.drive;
+    if (options.telemetry) car.telemetryFile = *options.telemetry;
+    if (options.car) car.carFile = *options.car;
+    car.autopilot = options.autopilot;
+
     // The drivable course comes first: it is where a player lands with no --scene.
-    RegisterSandboxScene(engine);
+    RegisterSandboxScene(engine, car);
     // An empty scene, handy for smoke runs of the executable.
     engine.scenes().add("Empty", 0, [](Engine&) { return true; });
-
-    DriveSceneOptions drive;
-    if (options.drive) drive.driveFile = *options.drive;
-    if (options.telemetry) drive.telemetryFile = *options.telemetry;
-    if (options.car) drive.carFile = *options.car;
-    drive.autopilot = options.autopilot;
-    registerDriveScene(engine, 2, std::move(drive));
-
+    RegisterTestCourseScene(engine, car);
     engine.scenes().add("ui-gallery", 3, [](Engine& e) { return BuildUiGallery(e); });
     RegisterRenderTestPageScene(engine.scenes());
+}
+
+const std::vector<std::string_view>& playerCarScenes() {
+    static const std::vector<std::string_view> scenes = {kSandboxSceneName, kTestCourseSceneName};
+    return scenes;
+}
+
+bool sceneHasPlayerCar(std::string_view scene) {
+    // The first scene registered, where the game starts without --scene.
+    if (scene.empty()) scene = kSandboxSceneName;
+    const auto& all = playerCarScenes();
+    return std::find(all.begin(), all.end(), scene) != all.end();
 }
 
 }  // namespace sky

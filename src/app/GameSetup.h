@@ -1,6 +1,9 @@
 #pragma once
 // Wires the game into an engine: the component types the scene files may name and the
 // scenes of the build, by name and build index.
+#include <string_view>
+#include <vector>
+
 namespace sky {
 
 class Engine;
@@ -15,5 +18,10 @@ void registerAllComponentsOnce();
 /// game starts when no scene is asked for; the command line's car options reach the scenes
 /// that drive a car.
 void registerAllScenes(Engine& engine, const Options& options);
+
+/// The scenes with a player's car, which the car options of the command line act on.
+const std::vector<std::string_view>& playerCarScenes();
+/// Whether `scene` has a player's car; the empty name stands for the game's first scene.
+bool sceneHasPlayerCar(std::string_view scene);
 
 }  // namespace sky

@@ -143,9 +143,4 @@ bool buildDriveScene(Engine& engine, const DriveSceneOptions& options, DriveScen
     return problems.empty();
 }
 
-void registerDriveScene(Engine& engine, int buildIndex, DriveSceneOptions options) {
-    engine.scenes().add("TestCourse", buildIndex,
-                        [options](Engine& e) { return buildDriveScene(e, options); });
-}
-
 }  // namespace sky

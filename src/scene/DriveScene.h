@@ -1,8 +1,9 @@
 #pragma once
-// The scene "TestCourse": the shared test course with the game's car on it and a scene
-// controller that puts the player (or, with the autopilot, an AI driver) into the car. The
-// same scene serves the sandbox, the integration tests and the benchmarks; the command line
-// adds a drive file, a telemetry file and a car file to it.
+// The driving scene: the shared test course with the game's car on it and a scene
+// controller that puts the player (or, with the autopilot, an AI driver) into the car. It is
+// physics and driving only; the same scene serves the "sandbox" and "TestCourse" scenes
+// (which add what a person sees and hears), the integration tests and the benchmarks. The
+// command line adds a drive file, a telemetry file and a car file to it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,8 +55,5 @@ struct DriveScene {
 /// nothing left behind but the course) when a file cannot be read.
 bool buildDriveScene(Engine& engine, const DriveSceneOptions& options, DriveScene* out = nullptr,
                      std::vector<std::string>* errors = nullptr);
-
-/// Registers "TestCourse" at `buildIndex` with the given options.
-void registerDriveScene(Engine& engine, int buildIndex, DriveSceneOptions options);
 
 }  // namespace sky

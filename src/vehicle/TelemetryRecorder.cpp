@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <random>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -31,6 +34,20 @@ void put(std::string& out, long long v) {
     out += ',';
 }
 
+/// Degrees of the nose's direction about up, from +Z towards +X, as written: 0 … 359.99,
+/// never 360.00 for a nose a hair left of +Z.
+double headingDegrees(const Vec3& forward) {
+    double h = std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) *
+               (180.0 / std::numbers::pi);
+    if (h < 0.0) h += 360.0;
+    h = std::round(h * 100.0) / 100.0;
+    return h >= 360.0 ? 0.0 : h;
+}
+
+std::string reason(int error) {
+    return std::string(" (") + std::strerror(error) + ")";
+}
+
 }  // namespace
 
 TelemetryRecorder::~TelemetryRecorder() {
@@ -41,7 +58,8 @@ const char* TelemetryRecorder::header() {
     return "time,x,y,z,KMh,currentGear,vehicleRPMValue,theEngineIsRunning,verticalInput,"
            "horizontalInput,handBrakeTrue,steerAngle,groundedFR,groundedFL,groundedRR,groundedRL,"
            "brakeTorqueFR,brakeTorqueFL,brakeTorqueRR,brakeTorqueRL,motorTorqueFR,motorTorqueFL,"
-           "motorTorqueRR,motorTorqueRL,vehicleLife";
+           "motorTorqueRR,motorTorqueRL,vehicleLife,currentFuelLiters,heading,changinGears,"
+           "changinGearsAuto";
 }
 
 std::string TelemetryRecorder::row(const RavoVehicleController& c, double time) {
@@ -73,43 +91,93 @@ std::string TelemetryRecorder::row(const RavoVehicleController& c, double time) 
         put(out, w ? w->motorTorque() : 0.0, 1);
     }
     put(out, c.vehicleLife, 2);
+    put(out, c.currentFuelLiters, 3);
+    put(out, headingDegrees(c.transform().forward()), 2);
+    put(out, c.changinGears ? 1 : 0);
+    put(out, c.changinGearsAuto ? 1 : 0);
     out.pop_back();  // the last comma
     return out;
 }
 
 bool TelemetryRecorder::open(const std::string& path, std::string* error) {
     close();
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        if (error)
-            *error = path + ": cannot write the telemetry file (" + std::strerror(errno) + ")";
+    namespace fs = std::filesystem;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": cannot write the telemetry file" + why;
         return false;
+    };
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::is_directory(st)) return fail(" (it is a folder)");
+    direct_ = fs::exists(st) && !fs::is_regular_file(st);
+    target_ = path;
+    if (fs::exists(st) && !direct_) {
+        // Beside the file a link points to, so the link stays a link.
+        const fs::path real = fs::canonical(path, ec);
+        if (!ec) target_ = real.string();
     }
+    if (direct_) {
+        written_ = path;
+    } else {
+        std::random_device entropy;
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(entropy()));
+        written_ = target_ + ".part-" + tag;
+    }
+    file_ = std::fopen(written_.c_str(), "wb");
+    if (!file_) return fail(reason(errno));
     path_ = path;
     rows_ = 0;
     failed_ = false;
-    std::fputs(header(), file_);
-    std::fputc('\n', file_);
+    failure_.clear();
+    if (std::fputs(header(), file_) < 0 || std::fputc('\n', file_) == EOF) {
+        const std::string why = reason(errno);
+        std::fclose(file_);
+        file_ = nullptr;
+        if (!direct_) fs::remove(written_, ec);
+        return fail(why);
+    }
     return true;
 }
 
-void TelemetryRecorder::close() {
-    if (!file_) return;
-    if (std::fclose(file_) != 0 && !failed_)
-        Log::error(path_ + ": the telemetry file could not be completed");
+bool TelemetryRecorder::finish(std::string* error) {
+    if (!file_) return true;
+    namespace fs = std::filesystem;
+    std::string why = failure_;
+    if (why.empty() && std::fflush(file_) != 0) why = reason(errno);
+    if (std::fclose(file_) != 0 && why.empty()) why = reason(errno);
     file_ = nullptr;
+    std::error_code ec;
+    if (why.empty() && !direct_) {
+        fs::rename(written_, target_, ec);
+        if (ec) why = " (" + ec.message() + ")";
+    }
+    if (why.empty()) return true;
+    failed_ = true;
+    if (!direct_) fs::remove(written_, ec);
+    if (error)
+        *error = path_ + ": the telemetry could not be written in full" + why +
+                 (direct_ ? "" : "; no file was left under that name");
+    return false;
+}
+
+void TelemetryRecorder::close() {
+    std::string error;
+    if (!finish(&error)) Log::error(error);
 }
 
 void TelemetryRecorder::onFixedUpdate() {
-    if (!file_) return;
+    if (!file_ || failed_) return;
     const RavoVehicleController* c = car.get();
     if (!c)
         if (auto* scene = RavoSceneController::findInScene(engine())) c = scene->vehicleCode.get();
     if (!c) return;
     const std::string line = row(*c, engine().time().time);
     if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF) {
-        if (!failed_) Log::error(path_ + ": writing the telemetry failed; the file is incomplete");
+        // Told once, when it happens; the run's end says it again, with what is left.
+        failure_ = reason(errno);
         failed_ = true;
+        Log::error(path_ + ": writing the telemetry failed" + failure_);
         return;
     }
     ++rows_;

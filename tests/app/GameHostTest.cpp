@@ -3,14 +3,23 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/GameHost.h"
+#include "content/sandbox/SandboxChaseCamera.h"
+#include "content/sandbox/SandboxEngineSound.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/OffscreenVideo.h"
 #include "platform/app/PlatformAppServices.h"
 #include "platform/app/Window.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -24,7 +33,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
+#include "support/PixelProbe.h"
 #include "support/TestSupport.h"
+#include "vehicle/RavoVehicleController.h"
+#include "vehicle/TelemetryRecorder.h"
 
 namespace sky {
 namespace {
@@ -266,6 +278,137 @@ TEST(GameHost, FingersOnTheWindowPressTheUi) {
     finger(SDL_FINGERUP, 40.0f, 40.0f);
     engine.runFrame(1.0f / 60.0f);
     EXPECT_EQ(taps.taps, 1);
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The drive, the car file, the telemetry and the autopilot act on the player's car of every
+// scene that has one.
+class CarOptionsApply : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CarOptionsApply, ToThePlayersCar) {
+    const std::string dir = test::tempDir(std::string("host-car-options-") + GetParam());
+    const std::string car = dir + "/car.json";
+    std::ofstream(car) << R"({"_fuel": {"infinityFuel": false, "startingFuel": 20}})";
+    {
+        Options o;
+        o.headless = true;
+        o.scene = GetParam();
+        o.seconds = 3.0;
+        o.prefs = dir + "/prefs.json";
+        o.car = car;
+        o.drive = test::sourcePath("assets/drives/launch-and-brake.txt");
+        o.telemetry = dir + "/run.csv";
+        GameHost host;
+        std::string error;
+        ASSERT_TRUE(host.start(o, error)) << error;
+        ASSERT_EQ(host.run(), 0);
+        const auto* c = host.engine().findObjectOfType<RavoVehicleController>();
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->_vehicleState, RavoVehicleController::ControlState::isPlayer);
+        EXPECT_LE(c->currentFuelLiters, 20.0f) << "the car file did not reach the car";
+        EXPECT_GT(c->KMh, 30.0f) << "the drive did not reach the car";
+        EXPECT_GE(c->verticalInput, 0.99f);
+        // A header and one row per physics step of three seconds.
+        EXPECT_EQ(lineCount(readWhole(*o.telemetry)), 151) << "no telemetry of the car";
+    }
+    {
+        Options o;
+        o.headless = true;
+        o.scene = GetParam();
+        o.seconds = 6.0;
+        o.prefs = dir + "/prefs.json";
+        o.autopilot = true;
+        GameHost host;
+        std::string error;
+        ASSERT_TRUE(host.start(o, error)) << error;
+        ASSERT_EQ(host.run(), 0);
+        const auto* c = host.engine().findObjectOfType<RavoVehicleController>();
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->_vehicleState, RavoVehicleController::ControlState::isAI);
+        EXPECT_GT(glm::length(c->transform().position() - Vec3(0.0f)), 5.0f)
+            << "the autopilot did not drive the car";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, CarOptionsApply, ::testing::Values("sandbox", "TestCourse"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The test course is drawn from a camera behind the car and its engine is heard, as in the
+// sandbox.
+TEST(GameHost, TestCourseIsSeenAndHeard) {
+    test::useOffscreenVideo();
+    const std::string dir = test::tempDir("host-test-course");
+    Options o;
+    o.scene = "TestCourse";
+    o.display.width = 160;
+    o.display.height = 96;
+    o.frames = 5;
+    o.screenshot = dir + "/shot.png";
+    o.noSound = true;
+    o.prefs = dir + "/prefs.json";
+    GameHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(o, error)) << error;
+    test::keepGraphicsDriversLoaded();
+    ASSERT_EQ(host.run(), 0);
+    Engine& engine = host.engine();
+
+    auto* car = engine.findObjectOfType<RavoVehicleController>();
+    ASSERT_TRUE(car);
+    Camera* camera = Camera::main(engine);
+    ASSERT_TRUE(camera) << "the test course has no camera";
+    EXPECT_TRUE(camera->gameObject().getComponent<AudioListener>());
+    auto* chase = camera->gameObject().getComponent<SandboxChaseCamera>();
+    ASSERT_TRUE(chase);
+    EXPECT_EQ(chase->target.get(), &car->gameObject());
+    const Vec3 onScreen = camera->worldToScreenPoint(car->transform().position(), Vec2(160, 96));
+    EXPECT_GT(onScreen.z, 0.0f);
+    EXPECT_NEAR(onScreen.x, 80.0f, 40.0f);
+
+    auto* sound = car->gameObject().getComponent<SandboxEngineSound>();
+    ASSERT_TRUE(sound) << "the test course's car makes no engine sound";
+    ASSERT_TRUE(sound->loop() && sound->loop()->source());
+    EXPECT_TRUE(sound->loop()->source()->isPlaying());
+
+    // Sky above, the course below: not the black of a scene without a camera.
+    Image shot;
+    ASSERT_TRUE(ReadPng(*o.screenshot, shot, &error)) << error;
+    const test::Rgb sky = test::meanAround(shot, Vec2(80.0f, 90.0f));
+    const test::Rgb ground = test::meanAround(shot, Vec2(20.0f, 5.0f));
+    EXPECT_GT(sky.luma(), 60.0f) << sky;
+    EXPECT_GT(ground.luma(), 20.0f) << ground;
+    EXPECT_GT(std::fabs(sky.luma() - ground.luma()), 10.0f) << sky << " " << ground;
+}
+
+// Telemetry that cannot be written in full fails the run, and the reason names the file.
+TEST(GameHost, TelemetryThatCannotBeWrittenFailsTheRun) {
+    const std::string dir = test::tempDir("host-telemetry-full");
+    const std::string link = dir + "/run.csv";
+    std::filesystem::create_symlink("/dev/full", link);
+    Options o;
+    o.headless = true;
+    o.scene = "TestCourse";
+    o.seconds = 2.0;
+    o.prefs = dir + "/prefs.json";
+    o.drive = test::sourcePath("assets/drives/launch-and-brake.txt");
+    o.telemetry = link;
+    GameHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(o, error)) << error;
+    LogCapture log;
+    EXPECT_EQ(host.run(), 1);
+    EXPECT_TRUE(log.contains(LogLevel::Error, link)) << "no error names " << link;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 }  // namespace

@@ -46,6 +46,53 @@ std::map<const GameObject*, Color> obstacleColours(const TestCourse& course) {
     return out;
 }
 
+/// The game's car as the driving scene built it, for the sandbox's views to follow.
+void takeGameCar(SandboxScene& s, const DriveScene& drive, std::vector<WheelCollider*>& wheels,
+                 SandboxCarLook& look) {
+    s.vehicle = drive.car;
+    s.car = &drive.car->gameObject();
+    // The car finds its own body when it wakes, after this build.
+    s.body = s.car->getComponent<Rigidbody>();
+    for (int i = 0; i < 4; ++i) wheels.push_back(drive.car->mainWheel(i));
+    const CarBlueprint blueprint;
+    look.bodySize = blueprint.bodySize;
+    look.bodyCentre = blueprint.bodyCenter;
+    look.wheelRadius = blueprint.wheelRadius;
+    s.start.position = s.car->transform().position();
+    s.start.headingDegrees = s.course.startHeading;
+}
+
+/// The sun, the car drawn where its body and wheels are, and its engine heard.
+void addCarLookAndSound(Engine& engine, SandboxScene& s, const std::vector<WheelCollider*>& wheels,
+                        const SandboxCarLook& look) {
+    s.sun = &AddSandboxSun(engine);
+    s.visual = &SandboxCarVisual::build(engine, *s.body, wheels, look);
+    // The feeder first, so every frame it hands over the speed before the loop sets pitch.
+    s.sound = &s.car->addComponent<SandboxEngineSound>();
+    s.car->addComponent<EngineSoundLoop>();
+}
+
+/// The camera behind the car, with the ears on it.
+void addChaseCamera(Engine& engine, SandboxScene& s) {
+    GameObject& cam = engine.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    s.camera = &cam.addComponent<Camera>();
+    s.camera->fieldOfView = 60;
+    s.camera->nearClipPlane = 0.3f;
+    s.camera->farClipPlane = 900;
+    s.camera->clearFlags = CameraClearFlags::Skybox;
+    cam.addComponent<AudioListener>();
+    s.chase = &cam.addComponent<SandboxChaseCamera>();
+    s.chase->target = s.car;
+    // Placed now, not at its first frame, so whoever reads the camera before then (a test,
+    // the first render) sees the car.
+    s.chase->snap();
+}
+
+bool carOptionsGiven(const DriveSceneOptions& o) {
+    return !o.driveFile.empty() || !o.telemetryFile.empty() || !o.carFile.empty() || o.autopilot;
+}
+
 }  // namespace
 
 bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, SandboxScene* out) {
@@ -58,14 +105,17 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, Sandb
     DriveScene drive;
     if (gameCar) {
         std::vector<std::string> errors;
-        const bool ok = buildDriveScene(engine, {}, &drive, &errors);
+        const bool ok = buildDriveScene(engine, options.car, &drive, &errors);
         s.course = drive.course;
         courseBuilt = true;
         if (!ok || !drive.car || !drive.car->gameObject().getComponent<Rigidbody>()) {
-            // Still a course to drive on: the plain car keeps the sandbox usable while the
-            // reason (a missing or broken car file) is fixed.
+            // A car asked for (its file, its drive, its telemetry, the autopilot) is not
+            // swapped for another one behind the asker's back; the reasons are logged.
+            if (carOptionsGiven(options.car)) return false;
             std::string why;
             for (const std::string& e : errors) why += (why.empty() ? "" : "; ") + e;
+            // Still a course to drive on: the plain car keeps the sandbox usable while the
+            // reason (a missing or broken car file) is fixed.
             Log::error("sandbox: the car could not be built" + (why.empty() ? "" : ": " + why) +
                        "; the plain car drives instead");
             gameCar = false;
@@ -83,61 +133,62 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, Sandb
         AddSandboxCourseLook(engine, obstacleColours(s.course));
     }
 
-    s.sun = &AddSandboxSun(engine);
-
     std::vector<WheelCollider*> wheels;
     SandboxCarLook look;
     if (gameCar) {
-        s.vehicle = drive.car;
-        s.car = &drive.car->gameObject();
-        // The car finds its own body when it wakes, after this build.
-        s.body = s.car->getComponent<Rigidbody>();
-        for (int i = 0; i < 4; ++i) wheels.push_back(drive.car->mainWheel(i));
-        const CarBlueprint blueprint;
-        look.bodySize = blueprint.bodySize;
-        look.bodyCentre = blueprint.bodyCenter;
-        look.wheelRadius = blueprint.wheelRadius;
-        s.start.position = s.car->transform().position();
-        s.start.headingDegrees = s.course.startHeading;
+        takeGameCar(s, drive, wheels, look);
     } else {
         s.plainCar = &SandboxPlainCar::build(engine, s.start.position, s.start.headingDegrees);
         s.car = &s.plainCar->gameObject();
         s.body = s.plainCar->body;
         wheels.assign(s.plainCar->wheels.begin(), s.plainCar->wheels.end());
     }
-    s.visual = &SandboxCarVisual::build(engine, *s.body, wheels, look);
-
-    // The feeder first, so every frame it hands over the speed before the loop sets pitch.
-    s.sound = &s.car->addComponent<SandboxEngineSound>();
-    s.car->addComponent<EngineSoundLoop>();
+    addCarLookAndSound(engine, s, wheels, look);
 
     GameObject& driverObject = engine.createObject("SandboxDriver");
     s.driver = &driverObject.addComponent<SandboxDriver>();
-    s.driver->vehicle = s.vehicle;
+    // A drive file plays into the car itself; the devices would overwrite it every frame.
+    if (options.car.driveFile.empty()) s.driver->vehicle = s.vehicle;
     s.driver->car = s.plainCar;
     s.driver->script = options.script;
 
-    GameObject& cam = engine.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    s.camera = &cam.addComponent<Camera>();
-    s.camera->fieldOfView = 60;
-    s.camera->nearClipPlane = 0.3f;
-    s.camera->farClipPlane = 900;
-    s.camera->clearFlags = CameraClearFlags::Skybox;
-    cam.addComponent<AudioListener>();
-    s.chase = &cam.addComponent<SandboxChaseCamera>();
-    s.chase->target = s.car;
-    // Placed now, not at its first frame, so whoever reads the camera before then (a test,
-    // the first render) sees the car.
-    s.chase->snap();
+    addChaseCamera(engine, s);
 
     if (out) *out = s;
     return true;
 }
 
-void RegisterSandboxScene(Engine& engine) {
+bool BuildTestCourseScene(Engine& engine, const DriveSceneOptions& car, SandboxScene* out) {
+    DriveScene drive;
+    // The reasons are in the log already.
+    if (!buildDriveScene(engine, car, &drive)) return false;
+    if (!drive.car || !drive.car->gameObject().getComponent<Rigidbody>()) {
+        Log::error(std::string(kTestCourseSceneName) + ": the car has no body to follow");
+        return false;
+    }
+    SandboxScene s;
+    s.course = drive.course;
+    Engine::BuildScope scope(engine);
+    AddSandboxCourseLook(engine, obstacleColours(s.course));
+    std::vector<WheelCollider*> wheels;
+    SandboxCarLook look;
+    takeGameCar(s, drive, wheels, look);
+    addCarLookAndSound(engine, s, wheels, look);
+    addChaseCamera(engine, s);
+    if (out) *out = s;
+    return true;
+}
+
+void RegisterSandboxScene(Engine& engine, const DriveSceneOptions& car) {
+    SandboxSceneOptions options;
+    options.car = car;
     engine.scenes().add(kSandboxSceneName, kSandboxBuildIndex,
-                        [](Engine& e) { return BuildSandboxScene(e); });
+                        [options](Engine& e) { return BuildSandboxScene(e, options); });
+}
+
+void RegisterTestCourseScene(Engine& engine, const DriveSceneOptions& car) {
+    engine.scenes().add(kTestCourseSceneName, kTestCourseBuildIndex,
+                        [car](Engine& e) { return BuildTestCourseScene(e, car); });
 }
 
 }  // namespace sky

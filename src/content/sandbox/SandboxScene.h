@@ -3,11 +3,16 @@
 // sun and a sky, a plain chase camera, a temporary driver on the keyboard or a gamepad and
 // the engine loop on the car. The same scene serves a person trying the car, the screenshot
 // tests, the frame benchmark and the determinism check.
+//
+// "TestCourse" is the same course and car, seen and heard the same way, without the
+// keyboard driver: it is driven by a drive file or the autopilot, as a designer's runs are.
+// Both take the command line's car options (drive, telemetry, car file, autopilot).
 #include <functional>
 
 #include "content/TestCourse.h"
 #include "content/sandbox/SandboxDriver.h"
 #include "platform/core/MathUtil.h"
+#include "scene/DriveScene.h"
 
 namespace sky {
 
@@ -37,6 +42,10 @@ struct SandboxSceneOptions {
     bool plainCar = false;
     /// Replaces the devices as the driver's source (tests, the determinism check).
     SandboxDriver::Script script;
+    /// The game's car: its drive file (which then drives it instead of the devices), car
+    /// file, telemetry and autopilot. When any is given and the car cannot be built as
+    /// asked, the scene fails rather than fall back to the plain car.
+    DriveSceneOptions car;
 };
 
 /// What a test or benchmark needs to reach in the built scene.
@@ -45,7 +54,7 @@ struct SandboxScene {
     RavoVehicleController* vehicle = nullptr;  ///< the game's car, when it is the one driven
     SandboxPlainCar* plainCar = nullptr;       ///< the plain car, when it is the one driven
     Rigidbody* body = nullptr;
-    SandboxDriver* driver = nullptr;
+    SandboxDriver* driver = nullptr;  ///< none on "TestCourse"
     SandboxCarVisual* visual = nullptr;
     SandboxEngineSound* sound = nullptr;
     Camera* camera = nullptr;
@@ -58,13 +67,23 @@ struct SandboxScene {
 
 inline constexpr const char* kSandboxSceneName = "sandbox";
 inline constexpr int kSandboxBuildIndex = 1;
+inline constexpr const char* kTestCourseSceneName = "TestCourse";
+inline constexpr int kTestCourseBuildIndex = 2;
 
 /// Builds the sandbox into the engine's current scene (adding a physics world to the engine
 /// when it has none). False, with the reason logged, when the course cannot be built.
 bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options = {},
                        SandboxScene* out = nullptr);
 
-/// Registers "sandbox" with the engine's scenes.
-void RegisterSandboxScene(Engine& engine);
+/// Builds "TestCourse": the driving scene with `car`'s options, drawn and heard as the
+/// sandbox is (`out` has no driver and no plain car). False, with the reasons logged, when
+/// the car cannot be built as asked.
+bool BuildTestCourseScene(Engine& engine, const DriveSceneOptions& car = {},
+                          SandboxScene* out = nullptr);
+
+/// Registers "sandbox" with the engine's scenes, its car taking `car`'s options.
+void RegisterSandboxScene(Engine& engine, const DriveSceneOptions& car = {});
+/// Registers "TestCourse" with the engine's scenes, its car taking `car`'s options.
+void RegisterTestCourseScene(Engine& engine, const DriveSceneOptions& car = {});
 
 }  // namespace sky

@@ -32,6 +32,7 @@ bool makeWindowSettings(const DisplayOptions& o, WindowSettings& out, std::strin
     s.gles = o.gles;
     s.vsync = o.vsync;
     s.hidden = o.hidden;
+    s.offscreenWithoutDisplay = o.offscreenWithoutDisplay;
     out = s;
     return true;
 }

@@ -22,6 +22,8 @@ struct DisplayOptions {
     bool gles = false;
     bool vsync = true;
     bool hidden = false;
+    /// See WindowSettings::offscreenWithoutDisplay.
+    bool offscreenWithoutDisplay = false;
 };
 
 inline constexpr int kMinWindowSide = 64;     ///< px

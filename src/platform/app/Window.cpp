@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/core/Log.h"
 
@@ -20,7 +21,24 @@ std::string glString(GLenum name) {
     return s ? reinterpret_cast<const char*>(s) : "";
 }
 
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
 }  // namespace
+
+std::string missingDisplay() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // A driver chosen by name (offscreen, kmsdrm, ...) is the user's say.
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && *driver) return {};
+    if (envSet("DISPLAY") || envSet("WAYLAND_DISPLAY")) return {};
+    return "no display to show a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+#else
+    return {};
+#endif
+}
 
 std::unique_ptr<Window> Window::open(const WindowSettings& s, std::string& error) {
     const char* api = s.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
@@ -28,6 +46,14 @@ std::unique_ptr<Window> Window::open(const WindowSettings& s, std::string& error
         error = "window size " + std::to_string(s.width) + "x" + std::to_string(s.height) +
                 " is not positive";
         return nullptr;
+    }
+    if (const std::string none = missingDisplay(); !none.empty()) {
+        if (!s.offscreenWithoutDisplay) {
+            error = none + "; SDL_VIDEODRIVER=offscreen draws without one";
+            return nullptr;
+        }
+        Log::warning(none + ": drawing off screen, nothing is shown");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
     std::unique_ptr<Window> w(new Window());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -4,7 +4,9 @@
 // size (and every change of it) and shows finished frames.
 //
 // With SDL_VIDEODRIVER=offscreen SDL makes a real context through EGL without any display,
-// which is how tests and CI render.
+// which is how tests and CI render. Without a display and without that choice, SDL would
+// quietly fall back to it and the game would run where no one sees it, so the window
+// refuses or says it draws off screen (WindowSettings::offscreenWithoutDisplay).
 #include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
@@ -26,7 +28,15 @@ struct WindowSettings {
     bool vsync = true;
     bool hidden = false;  ///< never shown (tests)
     bool resizable = true;
+    /// With no display to show the window on (a desktop Linux session without DISPLAY or
+    /// WAYLAND_DISPLAY, and no SDL_VIDEODRIVER chosen): true draws off screen and says so,
+    /// false refuses to open, saying why. Either way the game never runs unseen unawares.
+    bool offscreenWithoutDisplay = false;
 };
+
+/// Why no window can be shown ("no display ..."), or empty when one can: a desktop Linux
+/// session with neither DISPLAY nor WAYLAND_DISPLAY set, and no SDL_VIDEODRIVER chosen.
+std::string missingDisplay();
 
 class Window {
 public:

@@ -6,13 +6,15 @@
 #include <AL/efx.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <vector>
 
+#include "platform/audio/AudioDeviceRecording.h"
 #include "platform/audio/AudioMath.h"
 #include "platform/core/Log.h"
 
@@ -26,54 +28,15 @@ namespace fs = std::filesystem;
 // into the library, so the first device of the process fixes where the sound goes.
 enum class Configured { Nothing, Speakers, File };
 Configured g_configured = Configured::Nothing;
-std::string g_configuredFile;
+std::string g_configuredFile;     // the recording's name, as asked for
+std::string g_configuredWritten;  // what OpenAL writes it into
 bool g_silenceLogged = false;
 ALCcontext* g_currentContext = nullptr;
-
-void setEnv(const char* name, const std::string& value) {
-#if defined(_WIN32)
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
 
 std::string absolutePath(const std::string& file) {
     std::error_code ec;
     fs::path p = fs::absolute(fs::path(file), ec);
     return ec ? file : p.lexically_normal().string();
-}
-
-/// Why OpenAL's configuration cannot carry `file` as a value, or empty when it can. Its
-/// reader cuts lines at '#', expands '$NAME' and trims the ends, and a line break would
-/// start a setting of its own, so such a name would silently record somewhere else.
-std::string unsafeForConfig(const std::string& file) {
-    for (char c : file) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "a control character";
-        if (c == '#' || c == '$' || c == '"' || c == '\\') return std::string("'") + c + "'";
-    }
-    if (!file.empty() && (file.front() == ' ' || file.back() == ' ')) return "a space at an end";
-    return {};
-}
-
-/// Points OpenAL Soft at its file writer through a configuration file beside the recording
-/// (not in a shared temporary folder, where someone else could have put a link under the
-/// name). It is read on OpenAL's first call and removed once the device is open. False with
-/// the reason when the path cannot be used or the file cannot be written.
-bool configureFileWriter(const std::string& file, std::string& confPath, std::string& why) {
-    confPath = file + ".openal.conf";
-    std::ofstream out(confPath, std::ios::trunc);
-    out << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nhrtf = false\n"
-           "\n[wave]\nfile = "
-        << file << "\n";
-    if (!out) {
-        why = "cannot write the sound configuration " + confPath;
-        return false;
-    }
-    out.close();
-    setEnv("ALSOFT_CONF", confPath);
-    setEnv("ALSOFT_DRIVERS", "wave");
-    return true;
 }
 
 // EFX entry points, looked up at run time as the extension asks.
@@ -151,6 +114,16 @@ struct AudioDevice::Impl {
     std::map<int, Slot> slots;
     bool outputPaused = false;
 
+    // The recording under way, when the output is a file.
+    struct Recording {
+        bool active = false;
+        std::string target;   // the name asked for
+        std::string written;  // what OpenAL writes: a temporary beside it, or the device
+        bool direct = false;  // the target is a device, written as the recording goes
+        bool lost = false;    // the writer stopped part way (a write failed)
+    } recording;
+    std::string recordingError;
+
     bool live() const { return context != nullptr; }
     void bind() {
         if (g_currentContext != context) {
@@ -170,6 +143,8 @@ struct AudioDevice::Impl {
     ALuint slotFor(int key);
     void apply(Voice& v, const VoiceParams& p);
     void release();
+    /// After release: puts a complete recording under its name (`keep`) or removes it.
+    void settleRecording(bool keep);
 };
 
 void AudioDevice::Impl::goSilent(std::string why, bool expected) {
@@ -191,8 +166,17 @@ bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why
     const bool toFile = !options.outputFile.empty();
     const std::string file = toFile ? absolutePath(options.outputFile) : std::string();
     std::string confPath;
+    std::string written;
+    bool direct = false;
     if (toFile) {
-        if (std::string bad = unsafeForConfig(file); !bad.empty()) {
+        const std::string cannot = "cannot record the sound to " + file + ": ";
+        const std::string inUse =
+            g_configured == Configured::File && g_configuredFile == file ? g_configuredWritten : "";
+        if (!audio::recordingPlace(file, inUse, written, direct, why)) {
+            why = cannot + why;
+            return false;
+        }
+        if (std::string bad = audio::unsafeForConfig(written); !bad.empty()) {
             why = "the recording path \"" + file + "\" contains " + bad +
                   ", which OpenAL's configuration cannot hold";
             return false;
@@ -211,10 +195,26 @@ bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why
                   file;
             return false;
         }
+        if (!direct) {
+            // Made here first, so a folder that is not there or not ours is told as such,
+            // before OpenAL is set up for the whole run.
+            std::FILE* probe = std::fopen(written.c_str(), "wb");
+            if (!probe) {
+                why = cannot + std::strerror(errno);
+                return false;
+            }
+            std::fclose(probe);
+        }
         if (g_configured == Configured::Nothing) {
-            if (!configureFileWriter(file, confPath, why)) return false;
+            if (!audio::configureFileWriter(written, confPath, why)) {
+                why = cannot + why;
+                std::error_code ec;
+                if (!direct) fs::remove(written, ec);
+                return false;
+            }
             g_configured = Configured::File;
             g_configuredFile = file;
+            g_configuredWritten = written;
         }
     } else {
         if (g_configured == Configured::File) {
@@ -224,14 +224,20 @@ bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why
         g_configured = Configured::Speakers;
     }
 
+    audio::HeldStderr held;
     device = alcOpenDevice(nullptr);
+    held.release(device != nullptr);
     if (!confPath.empty()) {
         std::error_code ec;
         fs::remove(confPath, ec);  // read by now; it has done its work
     }
+    if (toFile) recording = {true, file, written, direct, false};
     if (!device) {
-        why = toFile ? "the sound recording " + file + " cannot be written"
-                     : "no sound device could be opened";
+        why = toFile
+                  ? "cannot record the sound to " + file + ": OpenAL's file writer would not start"
+                  : "no sound device could be opened (ALSOFT_LOGLEVEL=2 shows the sound "
+                    "library's own reasons)";
+        settleRecording(false);
         return false;
     }
     const int count = std::clamp(options.voices, 1, 255);
@@ -244,6 +250,7 @@ bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why
         why = "the sound device would not start";
         alcCloseDevice(device);
         device = nullptr;
+        settleRecording(false);
         return false;
     }
     bind();
@@ -279,6 +286,7 @@ bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why
     if (voices.empty()) {
         why = "the sound device has no voices";
         release();
+        settleRecording(false);
         return false;
     }
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
@@ -313,7 +321,16 @@ void AudioDevice::Impl::release() {
         g_currentContext = nullptr;
         alcDestroyContext(context);
     }
-    if (device) alcCloseDevice(device);
+    if (device) {
+        // The file writer drops its device when a write fails (a full disk); it then stops
+        // writing, and the file it leaves is no recording.
+        if (recording.active && alcIsExtensionPresent(device, "ALC_EXT_disconnect") == ALC_TRUE) {
+            ALCint connected = ALC_TRUE;
+            alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+            if (connected == ALC_FALSE) recording.lost = true;
+        }
+        alcCloseDevice(device);
+    }
     voices.clear();
     slots.clear();
     buffers.clear();
@@ -323,6 +340,33 @@ void AudioDevice::Impl::release() {
     devicePause = nullptr;
     deviceResume = nullptr;
     outputPaused = false;
+}
+
+void AudioDevice::Impl::settleRecording(bool keep) {
+    if (!recording.active) return;
+    const Recording r = recording;
+    recording = {};
+    std::string why;
+    if (keep) {
+        if (r.lost)
+            why = "writing it failed part way (is the disk full?)";
+        else if (!r.direct)
+            why = audio::incompleteWave(r.written);
+        if (why.empty() && !r.direct) {
+            std::error_code ec;
+            fs::rename(r.written, r.target, ec);
+            if (ec) why = "it could not be put in place (" + ec.message() + ")";
+        }
+    }
+    if (!r.direct && (!keep || !why.empty())) {
+        std::error_code ec;
+        fs::remove(r.written, ec);
+    }
+    if (!why.empty()) {
+        // Told here too: a device closed on the way out has no one else to tell.
+        recordingError = "the sound recording " + r.target + " was not kept: " + why;
+        Log::error(recordingError);
+    }
 }
 
 ALuint AudioDevice::Impl::bufferFor(const AudioClipPtr& clip) {
@@ -419,19 +463,42 @@ AudioDevice::~AudioDevice() {
 
 void AudioDevice::open(const AudioOptions& options) {
     close();
+    impl_->recordingError.clear();
     impl_->silentVoices = std::clamp(options.voices, 1, 255);
     if (options.noSound) {
         impl_->goSilent("it was switched off for this run", true);
         return;
     }
     std::string why;
-    if (!impl_->openOpenAl(options, why)) impl_->goSilent(why, false);
+    if (impl_->openOpenAl(options, why)) return;
+    if (options.outputFile.empty()) {
+        impl_->goSilent(why, false);
+        return;
+    }
+    // A recording that cannot be made is its asker's to report (recordingError), not a
+    // quiet fallback to silence.
+    impl_->release();
+    impl_->output = AudioOutput::Silent;
+    impl_->description = why;
+    impl_->recordingError = why;
 }
 
 void AudioDevice::close() {
     impl_->release();
+    impl_->settleRecording(true);
     impl_->output = AudioOutput::Silent;
     impl_->description = "closed";
+}
+
+void AudioDevice::discardRecording() {
+    impl_->release();
+    impl_->settleRecording(false);
+    impl_->output = AudioOutput::Silent;
+    impl_->description = "closed";
+}
+
+const std::string& AudioDevice::recordingError() const {
+    return impl_->recordingError;
 }
 
 AudioOutput AudioDevice::output() const {

@@ -8,9 +8,16 @@
 //   OpenAL reads its configuration once per process, so the first device opened decides:
 //   a later device asking for a different file, or for the speakers, falls back to silence
 //   and says why. The writer runs on the wall clock, like a sound card.
+//   The recording is written under a temporary name beside the file and put in place when
+//   the device closes, once its sizes show it whole; a recording that failed (a full disk)
+//   is removed, so no partial file is ever left under the name asked for. A device (a pipe,
+//   /dev/full) is written directly. Failures are in recordingError().
 // - Silent: with --nosound, when no device opens (a machine without a sound card), or when
-//   the file cannot be written. No OpenAL call is made at all; every voice call is accepted
-//   and does nothing. The reason is logged once per process.
+//   a recording cannot be made. No OpenAL call is made at all; every voice call is accepted
+//   and does nothing. A missing device is logged once per process; a recording that cannot
+//   be made is not, and is left to the asker (recordingError()). What the sound library
+//   prints while a device is tried is held back when none opens, so the game's notice is
+//   what a player reads.
 //
 // The device owns a fixed set of voices (OpenAL sources). AudioSystem decides which plays
 // get them; the device only mirrors what it is told, skipping settings that did not change.
@@ -54,7 +61,13 @@ public:
 
     /// Opens according to `options`; always ends with a usable device (silent at worst).
     void open(const AudioOptions& options);
+    /// Closes the device; a recording under way is completed and put under its name.
     void close();
+    /// Closes the device and throws away a recording under way (a run that was refused).
+    void discardRecording();
+    /// Why the recording asked for could not be made (at open) or kept (at close, logged
+    /// then as well); empty when it was, or none was asked for.
+    const std::string& recordingError() const;
 
     AudioOutput output() const;
     bool isSilent() const { return output() == AudioOutput::Silent; }

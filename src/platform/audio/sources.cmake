@@ -3,6 +3,7 @@ list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/audio/AudioClips.cpp
   src/platform/audio/AudioComponents.cpp
   src/platform/audio/AudioDevice.cpp
+  src/platform/audio/AudioDeviceRecording.cpp
   src/platform/audio/AudioDistortionFilter.cpp
   src/platform/audio/AudioListener.cpp
   src/platform/audio/AudioLowPassFilter.cpp
