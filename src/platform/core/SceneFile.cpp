@@ -509,8 +509,9 @@ SceneLoadResult loadDocument(Engine& engine, const Json& doc, const std::string&
     if (result.ok()) {
         result.roots = top.roots;
     } else {
-        // Never woken, so this is unseen by the game: no hook has run on any of them.
-        for (GameObject* root : top.roots) engine.destroyImmediate(*root);
+        // Never woken, so this is unseen by the game: no hook has run on any of them. All at
+        // once: one by one, each would tidy the engine's whole lists again.
+        engine.destroyImmediate(top.roots);
     }
     return result;
 }
