@@ -55,6 +55,11 @@ TEST(DriveScript, BadLinesAreNamedWithFileAndLine) {
         {"0 0 0 0 jump\n", "drive.txt:1: unknown key \"jump\""},
         {"# only a comment\n", "drive.txt:1: no rows"},
         {"", "drive.txt:0: no rows"},
+        // What the file holds goes into the message escaped, never raw onto the terminal.
+        {"0 0 0 0 \x1b[2J\n", "drive.txt:1: unknown key \"\\x1B[2J\" (keys are"},
+        {"0 \x1b]0;x\x07 0 0\n",
+         "drive.txt:1: expected a number for vertical, found "
+         "\"\\x1B]0;x\\x07\""},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -89,6 +94,12 @@ TEST(CarOverrides, ChangesOnlyTheFieldsPresentAndReportsUnknownOnes) {
         << r.warnings[0];
     EXPECT_NE(r.warnings[1].find("fast.json: /spoiler: unknown field"), std::string::npos)
         << r.warnings[1];
+
+    const CarFileReport odd =
+        applyCarJson(car, Json::parse(R"({"spoi\nler\u001b[0m": 1})"), "odd.json");
+    ASSERT_EQ(odd.warnings.size(), 1u);
+    EXPECT_EQ(odd.warnings[0],
+              "odd.json: /spoi\\x0Aler\\x1B[0m: unknown field \"spoi\\x0Aler\\x1B[0m\" ignored");
 }
 
 TEST(CarOverrides, AFileWithAnErrorChangesNothing) {

@@ -172,6 +172,21 @@ TEST_F(SceneFileTest, LoadsBelowAParentAndWarnsAboutUnknownNames) {
     EXPECT_EQ(r.warnings.size(), expected.size());
 }
 
+// A key from a file may hold any bytes; in a warning they must not move the cursor, clear the
+// terminal or start a new log line.
+TEST_F(SceneFileTest, KeysFromTheFileAreEscapedInWarnings) {
+    Engine e;
+    auto r = loadText(e, R"({"objects": [{"name": "A", "n\u001b[2Jx": 1,
+        "components": [{"type": "Probe", "fields": {"spe\ned\u001b[31m": 1}}]}]})");
+    ASSERT_TRUE(r.ok()) << errorsOf(r);
+    const std::vector<std::string> expected = {
+        "t.json: /objects/0/n\\x1B[2Jx: unknown key \"n\\x1B[2Jx\" ignored",
+        "t.json: /objects/0/components/0/fields/spe\\x0Aed\\x1B[31m: unknown field "
+        "\"spe\\x0Aed\\x1B[31m\" ignored",
+    };
+    EXPECT_EQ(r.warnings, expected);
+}
+
 TEST_F(SceneFileTest, ErrorsAreLoggedWithFileAndPlace) {
     Engine e;
     options.log = true;
