@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -170,6 +172,25 @@ long setAsideNumber(const std::string& entry, const std::string& prefix) {
     return n;
 }
 
+/// A save in progress takes milliseconds; a temporary this old is left over whoever wrote it.
+constexpr std::chrono::minutes kStaleTemporaryAge{10};
+
+/// The process that writes the temporary `entry` ("<prefix><pid>-XXXXXX"), or 0 when
+/// `entry` is not one.
+pid_t temporaryWriter(const std::string& entry, const std::string& prefix) {
+    if (!entry.starts_with(prefix)) return 0;
+    const std::string_view rest = std::string_view(entry).substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || rest.size() != dash + 7)
+        return 0;
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9') return 0;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid;
+}
+
 /// Checks the document's shape and fills `out`; returns what is wrong, empty when nothing.
 std::string readValues(const json& doc, Values& out) {
     if (!doc.is_object()) return "the top level is not an object";
@@ -275,14 +296,7 @@ void PrefsStore::set(std::string_view key, Value value) {
 }
 
 void PrefsStore::load() {
-    // Temporaries are only left behind by a crash in the middle of a save, when the real
-    // file is still intact (that is what they are for), so they are of no further use.
-    const fs::path dir = directoryOf(file_);
-    const std::string tempPrefix = file_.filename().string() + ".tmp-";
-    for (const std::string& name : entryNames(dir)) {
-        if (name.size() == tempPrefix.size() + 6 && name.starts_with(tempPrefix))
-            ::unlink((dir / name).c_str());
-    }
+    clearStaleTemporaries();
 
     const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -337,6 +351,29 @@ void PrefsStore::load() {
     values_ = std::move(values);
 }
 
+void PrefsStore::clearStaleTemporaries() {
+    // A temporary is left behind by a crash in the middle of a save, when the real file is
+    // still intact (that is what they are for). But one may also be another game process's
+    // save under way at this very moment, and taking it away would make that save fail: only
+    // a temporary whose writer has gone, or one far older than any save takes (the writer's
+    // process number may have been given to another program since), is cleared.
+    const fs::path dir = directoryOf(file_);
+    const std::string prefix = file_.filename().string() + ".tmp-";
+    const auto now = std::chrono::system_clock::now();
+    for (const std::string& name : entryNames(dir)) {
+        const pid_t writer = temporaryWriter(name, prefix);
+        if (writer <= 0) continue;  // not one of ours
+        bool stale = ::kill(writer, 0) != 0 && errno == ESRCH;
+        if (!stale) {
+            struct stat info {};
+            if (::lstat((dir / name).c_str(), &info) != 0) continue;
+            const auto written = std::chrono::system_clock::from_time_t(info.st_mtime);
+            stale = now - written > kStaleTemporaryAge;
+        }
+        if (stale) ::unlink((dir / name).c_str());
+    }
+}
+
 void PrefsStore::setAside(const std::string& problem) {
     const fs::path dir = directoryOf(file_);
     const std::string prefix = file_.filename().string() + ".corrupt-";
@@ -386,7 +423,8 @@ bool PrefsStore::save() {
     const fs::path dir = directoryOf(file_);
     if (const int error = makeDirectories(dir); error != 0)
         return fail("create directory " + dir.string(), error);
-    std::string temp = file_.string() + ".tmp-XXXXXX";
+    // Named after the writer (see clearStaleTemporaries), with a unique tail.
+    std::string temp = file_.string() + ".tmp-" + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail("create " + temp, errno);
     const auto abandon = [&](const std::string& step, int error) {

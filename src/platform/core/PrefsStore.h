@@ -3,6 +3,8 @@
 // file in the user's data directory. Every set writes the whole file through at once and
 // replaces it atomically, so a crash or power cut leaves the old file or the new one, never
 // a broken one. A damaged file is set aside (never deleted) and the store starts empty.
+// A second game process may start on the store while the first is saving: each writes its
+// temporary under a name of its own and clears only those whose writer has gone.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -49,6 +51,7 @@ private:
     void set(std::string_view key, Value value);
 
     void load();
+    void clearStaleTemporaries();
     void setAside(const std::string& problem);
     bool save();
 

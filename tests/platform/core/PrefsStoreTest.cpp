@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -429,19 +430,100 @@ TEST_F(PrefsStoreTest, DirectoryInPlaceOfTheFileIsLeftAloneAndNothingIsWritten) 
     EXPECT_TRUE(namesStartingWith(dir_, "prefs.json.").empty());
 }
 
-TEST_F(PrefsStoreTest, TemporariesLeftByACrashAreClearedOnOpen) {
+/// The number of a process that has just ended.
+pid_t goneProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST_F(PrefsStoreTest, OnlyStaleTemporariesAreClearedOnOpen) {
     {
         PrefsStore store(file_);
         store.setInt("C", 3);
     }
-    writeFile(dir_ / "prefs.json.tmp-Ab12Cd", "{\"ints\":{\"C\":");  // died mid-save
-    writeFile(dir_ / "prefs.json.tmp-notours", "kept");
+    const std::string gone = std::to_string(goneProcess());
+    const std::string alive = std::to_string(::getpid());
+    struct Case {
+        const char* what;
+        std::string name;
+        bool old;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"its writer died mid-save", "prefs.json.tmp-" + gone + "-Ab12Cd", false, true},
+        {"a save under way", "prefs.json.tmp-" + alive + "-Ab12Cd", false, false},
+        // Far older than a save takes: whoever has that number now is not its writer.
+        {"left long ago", "prefs.json.tmp-" + alive + "-Xy34Zw", true, true},
+        {"not one of ours", "prefs.json.tmp-notours", true, false},
+        {"not quite ours", "prefs.json.tmp-" + gone + "-Ab12Cd7", true, false},
+        {"another store's", "other.json.tmp-" + gone + "-Ab12Cd", true, false},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir_ / c.name, "{\"ints\":{\"C\":");
+        if (c.old)
+            fs::last_write_time(dir_ / c.name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     LogCapture log;
     PrefsStore store(file_);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(store.getInt("C", 0), 3);
-    EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp-Ab12Cd"));
-    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.tmp-notours"));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.cleared) << c.what;
+}
+
+// A second game process starting on the store while the first is in the middle of a save
+// must leave that save's temporary alone: the save fails when the rename finds it gone.
+TEST_F(PrefsStoreTest, ASecondProcessStartingUpLeavesASaveUnderWayAlone) {
+    {
+        PrefsStore seed(file_);
+        seed.setInt("k", 0);
+    }
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(stop[1]);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        PrefsStore store(file_);
+        int failed = 0;
+        char c = 0;
+        for (int i = 1; ::read(stop[0], &c, 1) < 0; ++i) {  // until the parent closes the pipe
+            store.setInt("k", i);
+            failed += !store.inSyncWithFile();
+        }
+        ::_exit(failed == 0 ? 0 : 1);
+    }
+    ::close(stop[0]);
+    // Freeze the writer until it is caught with a temporary lying beside the file, which it
+    // only has between making it and renaming it, then start a store beside it.
+    const std::string tempPrefix = "prefs.json.tmp-";
+    int caught = 0;
+    for (int attempt = 0; attempt < 100000 && caught < 20; ++attempt) {
+        ::kill(writer, SIGSTOP);
+        int status = 0;
+        ::waitpid(writer, &status, WUNTRACED);
+        if (!namesStartingWith(dir_, tempPrefix).empty()) {
+            ++caught;
+            LogCapture log;
+            PrefsStore second(file_);
+            EXPECT_TRUE(log.lines().empty());
+        }
+        ::kill(writer, SIGCONT);
+        // Let it get on to another save; how far it gets changes only which step is caught.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::close(stop[1]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_GT(caught, 0) << "the writer was never caught inside a save";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a save of the first process failed";
+    EXPECT_TRUE(namesStartingWith(dir_, tempPrefix).empty());
+    EXPECT_GT(PrefsStore(file_).getInt("k", 0), 0);
 }
 
 /// Sets or clears environment variables for one test and puts them back afterwards.
