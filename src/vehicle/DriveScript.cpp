@@ -4,10 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/Fields.h"
+#include "platform/core/FileRead.h"
 
 namespace sky {
 namespace {
@@ -104,14 +103,12 @@ std::optional<DriveScript> DriveScript::parse(std::string_view text, const std::
 }
 
 std::optional<DriveScript> DriveScript::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the drive file";
+    std::string text, why;
+    if (!readDataFile(path, kMaxDataFileBytes, text, &why)) {
+        if (error) *error = path + ": cannot open the drive file: " + why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(text, path, error);
 }
 
 int DriveScript::indexAt(double time) const {

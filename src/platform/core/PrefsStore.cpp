@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 
 namespace sky {
@@ -298,49 +299,35 @@ void PrefsStore::set(std::string_view key, Value value) {
 void PrefsStore::load() {
     clearStaleTemporaries();
 
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // No file, or not even its directory yet: a fresh install.
-        if (errno == ENOENT || errno == ENOTDIR) return;
-        setAside("unreadable (" + errnoText(errno) + ")");
-        return;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        persist_ = false;
-        inSync_ = false;
-        Log::error("preferences file " + file_.string() +
-                   " is not a regular file; starting empty; changes will not be saved this "
-                   "session");
-        return;
-    }
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            setAside("unreadable (" + errnoText(error) + ")");
-            return;
+    std::string text, why;
+    FileReadFault fault = FileReadFault::None;
+    if (!readDataFile(file_.string(), kMaxDataFileBytes, text, &why, &fault)) {
+        switch (fault) {
+            case FileReadFault::Missing:
+                return;  // no file, or not even its directory yet: a fresh install
+            case FileReadFault::NotRegularFile:
+                // Whatever it is (a directory, a FIFO, a device), it is not ours to replace.
+                persist_ = false;
+                inSync_ = false;
+                Log::error("preferences file " + file_.string() + " is refused (" + why +
+                           "); starting empty; changes will not be saved this session");
+                return;
+            case FileReadFault::TooLarge:
+                setAside("larger than the limit of " + std::to_string(kMaxDataFileBytes) +
+                         " bytes (4 MiB)");
+                return;
+            default:
+                setAside("unreadable (" + why + ")");
+                return;
         }
-        text.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-
     if (text.empty()) {
         setAside("corrupt (the file is empty)");
         return;
     }
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        setAside("corrupt (parse error at byte " + std::to_string(e.byte) + " of " +
-                 std::to_string(text.size()) + ")");
+    if (!parseJsonText(text, kMaxJsonDepth, doc, &why)) {
+        setAside("corrupt (" + why + ")");
         return;
     }
     Values values;
@@ -417,6 +404,15 @@ bool PrefsStore::save() {
         inSync_ = false;
         return false;
     };
+    if (text.size() > kMaxDataFileBytes) {
+        // The next start would refuse a file this large: keep the one there.
+        Log::error("could not save preferences file " + file_.string() + " (it would be " +
+                   std::to_string(text.size()) + " bytes, larger than the limit of " +
+                   std::to_string(kMaxDataFileBytes) +
+                   " bytes (4 MiB)); the change holds for this session only");
+        inSync_ = false;
+        return false;
+    }
 
     // A complete new file beside the old one, swapped in by rename(), which is atomic:
     // whenever the process dies, the real file is the old one or the new one.

@@ -536,7 +536,7 @@ SceneLoadResult SceneFile::loadText(Engine& engine, std::string_view text,
 SceneLoadResult SceneFile::load(Engine& engine, const std::string& path,
                                 const SceneLoadOptions& options) {
     std::string text, why;
-    if (!scenefile::readFileText(assetPath(path), options.maxFileBytes, text, why)) {
+    if (!scenefile::readSceneFile(path, options.maxFileBytes, text, why)) {
         SceneLoadResult result;
         result.errors.push_back(path + ": cannot load: " + why);
         if (options.log) logResult(result, path);

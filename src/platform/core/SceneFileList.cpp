@@ -54,12 +54,11 @@ void SceneFile::addScene(SceneRegistry& scenes, std::string name, int buildIndex
 std::vector<std::string> SceneFile::addScenes(SceneRegistry& scenes, const std::string& listPath,
                                               const ComponentRegistry* registry) {
     std::vector<std::string> errors;
-    SceneLoadOptions limits;
     std::string text, why;
     Json doc;
-    if (!scenefile::readFileText(assetPath(listPath), limits.maxFileBytes, text, why)) {
+    if (!scenefile::readSceneFile(listPath, kMaxDataFileBytes, text, why)) {
         errors.push_back(listPath + ": cannot read the scene list: " + why);
-    } else if (scenefile::parseJson(text, listPath, limits.maxDepth, doc, errors)) {
+    } else if (scenefile::parseJson(text, listPath, kMaxJsonDepth, doc, errors)) {
         ReadContext ctx;
         ctx.file = listPath;
         const Json* list = nullptr;
@@ -85,7 +84,7 @@ std::vector<std::string> SceneFile::addScenes(SceneRegistry& scenes, const std::
                         ctx.error("scene " + scenefile::inQuotes(e.name) + " is listed twice");
                     else if (!indices.insert(e.index).second)
                         ctx.error("build index " + std::to_string(e.index) + " is used twice");
-                    else if (!scenefile::validAssetPath(e.file, &why))
+                    else if (!validAssetPath(e.file, &why))
                         ctx.error("scene file " + scenefile::inQuotes(e.file) + ": " + why);
                     else if (!std::filesystem::is_regular_file(assetPath(e.file), ec))
                         ctx.error("scene file " + scenefile::inQuotes(e.file) + " is not there");

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "support/TestSupport.h"
@@ -249,10 +250,12 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithAWarningAndTheStoreStartsEmpty
         const char* problem;
     };
     const Case cases[] = {
-        {"truncated", R"({"ints":{"C":3},"floats":{"SM":2.)", "parse error at byte"},
+        {"truncated", R"({"ints":{"C":3},"floats":{"SM":2.)",
+         "corrupt (line 1, column 34: syntax error while parsing value - invalid number"},
         {"empty", "", "the file is empty"},
         {"binary junk", std::string("\x7F\x45LF\x02\x01\x01\0\0\xFF\xFE\x00\x9C", 13),
-         "parse error at byte 1 of 13"},
+         "corrupt (line 1, column 1: syntax error while parsing value - invalid literal; last "
+         "read: '\\x7F')"},
         {"not an object", "[1, 2, 3]", "the top level is not an object"},
         {"null", "null", "the top level is not an object"},
         {"section not an object", R"({"ints":[3]})", "\"ints\" is not an object"},
@@ -267,7 +270,10 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithAWarningAndTheStoreStartsEmpty
         {"number as string", R"({"strings":{"PT":5}})", "\"strings\" entry \"PT\" is not a string"},
         {"key of two types", R"({"ints":{"C":1},"strings":{"C":"1"}})",
          "\"strings\" entry \"C\" repeats a key of another type"},
-        {"bad UTF-8 inside", "{\"strings\":{\"PT\":\"a\xFF\"}}", "parse error at byte"},
+        {"bad UTF-8 inside", "{\"strings\":{\"PT\":\"a\xFF\"}}",
+         "corrupt (line 1, column 20: syntax error while parsing value - invalid string: "
+         "ill-formed UTF-8 byte; last read: '\"a\\xFF')"},
+        {"key twice", R"({"ints":{"C":1,"C":2}})", "corrupt (/ints/C: duplicate key \"C\")"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -301,14 +307,25 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithAWarningAndTheStoreStartsEmpty
 }
 
 TEST_F(PrefsStoreTest, WarningNamesTheFileAndWhereParsingStopped) {
-    writeFile(file_, R"({"ints":{"C":3})");  // 15 bytes, the closing brace missing
+    // 15 bytes, the closing brace missing: the place is the end, just after the last byte.
+    writeFile(file_, R"({"ints":{"C":3})");
     LogCapture log;
     PrefsStore store(file_);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].text, "preferences file " + file_.string() +
-                                       " is corrupt (parse error at byte 16 of 15); moved aside "
-                                       "to " +
-                                       file_.string() + ".corrupt-1; starting empty");
+    EXPECT_EQ(log.lines()[0].text,
+              "preferences file " + file_.string() +
+                  " is corrupt (line 1, column 16: syntax error while parsing object - unexpected "
+                  "end of input; expected '}'); moved aside to " +
+                  file_.string() + ".corrupt-1; starting empty");
+    // Further on, across lines.
+    writeFile(file_, "{\"ints\": {\n  \"C\": 3,\n  \"D\": x\n}}\n");
+    LogCapture again;
+    PrefsStore second(file_);
+    ASSERT_EQ(again.lines().size(), 1u);
+    EXPECT_NE(again.lines()[0].text.find(" is corrupt (line 3, column 8: syntax error while "
+                                         "parsing value - invalid literal; last read: '\"D\": x')"),
+              std::string::npos)
+        << again.lines()[0].text;
 }
 
 TEST_F(PrefsStoreTest, EachCorruptionGetsANewSetAsideName) {
@@ -422,8 +439,8 @@ TEST_F(PrefsStoreTest, DirectoryInPlaceOfTheFileIsLeftAloneAndNothingIsWritten) 
     fs::create_directories(file_ / "inside");
     LogCapture log;
     PrefsStore store(file_);
-    EXPECT_TRUE(log.contains(LogLevel::Error,
-                             "preferences file " + file_.string() + " is not a regular file"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "preferences file " + file_.string() +
+                                                  " is refused (it is a directory, not a file)"));
     store.setInt("C", 2);
     EXPECT_EQ(store.getInt("C", 0), 2);
     EXPECT_TRUE(fs::is_directory(file_ / "inside"));
@@ -524,6 +541,28 @@ TEST_F(PrefsStoreTest, ASecondProcessStartingUpLeavesASaveUnderWayAlone) {
         << "a save of the first process failed";
     EXPECT_TRUE(namesStartingWith(dir_, tempPrefix).empty());
     EXPECT_GT(PrefsStore(file_).getInt("k", 0), 0);
+}
+
+TEST_F(PrefsStoreTest, ASaveLargerThanTheReadLimitIsRefusedSoTheFileStaysReadable) {
+    PrefsStore store(file_);
+    store.setInt("C", 1);
+    LogCapture log;
+    store.setString("big", std::string(kMaxDataFileBytes, 'x'));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("could not save preferences file " + file_.string() +
+                                       " (it would be "),
+              std::string::npos)
+        << log.lines()[0].text;
+    EXPECT_NE(log.lines()[0].text.find("bytes, larger than the limit of 4194304 bytes (4 MiB)); "
+                                       "the change holds for this session only"),
+              std::string::npos)
+        << log.lines()[0].text;
+    EXPECT_FALSE(store.inSyncWithFile());
+    EXPECT_EQ(store.getString("big", "").size(), kMaxDataFileBytes);
+    PrefsStore reopened(file_);
+    EXPECT_EQ(reopened.getInt("C", 0), 1);
+    EXPECT_FALSE(reopened.hasKey("big"));
 }
 
 /// Sets or clears environment variables for one test and puts them back afterwards.

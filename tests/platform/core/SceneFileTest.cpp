@@ -399,7 +399,7 @@ TEST_F(SceneFileTest, MissingFileIsAnError) {
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0], "scenes/none.json: cannot load: no such file");
     r = SceneFile::load(e, "scenes", options);
-    EXPECT_EQ(r.errors.at(0), "scenes: cannot load: not a regular file");
+    EXPECT_EQ(r.errors.at(0), "scenes: cannot load: it is a directory, not a file");
 }
 
 // ---- saving ----------------------------------------------------------------------------
