@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
+#include <filesystem>
 #include <system_error>
 
 #include "platform/core/Fields.h"
 
 namespace sky {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -280,6 +284,128 @@ bool validAssetPath(std::string_view p, std::string* why) {
         start = end + 1;
     }
     return true;
+}
+
+namespace {
+
+void prependSteps(std::deque<std::string>& steps, std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    steps.insert(steps.begin(), parts.begin(), parts.end());
+}
+
+std::string joined(const std::string& root, const std::vector<std::string>& steps) {
+    std::string out = root;
+    for (const std::string& s : steps) out += "/" + s;
+    return out;
+}
+
+/// Whether `target` lies inside `root`; `rest` gets the part below it, without a leading
+/// '/' ("" for the root itself).
+bool below(std::string_view target, std::string_view root, std::string_view& rest) {
+    if (root.empty() || target.substr(0, root.size()) != root) return false;
+    rest = target.substr(root.size());
+    if (root.back() == '/') return true;
+    if (!rest.empty() && rest.front() != '/') return false;  // "/assets2" is not in "/assets"
+    if (!rest.empty()) rest.remove_prefix(1);
+    return true;
+}
+
+/// One root. Every path looked at is inside the root: the steps already taken have each been
+/// seen not to be links, and a link's target is taken apart by hand, never handed to the
+/// system whole, so the walk never touches anything outside.
+AssetLookup findBelow(const std::string& root, std::string_view name, std::string& fullPath,
+                      std::string* why) {
+    const auto refuse = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return AssetLookup::Refused;
+    };
+    const auto missing = [&] {
+        if (why) *why = "no such file";
+        return AssetLookup::Missing;
+    };
+    std::error_code ec;
+    const fs::path canonicalRoot = fs::canonical(root, ec);
+    if (ec) return missing();
+    const std::string base = canonicalRoot.string();
+    const std::string given = fs::absolute(root, ec).lexically_normal().string();
+    const std::string leavesRoot = "it leads out of the assets root through a symbolic link";
+
+    std::deque<std::string> steps;
+    prependSteps(steps, name);
+    std::vector<std::string> taken;
+    int links = 0;
+    while (!steps.empty()) {
+        std::string step = std::move(steps.front());
+        steps.pop_front();
+        if (step.empty() || step == ".") continue;
+        if (step == "..") {
+            // Only a link's target can hold one: the name itself was checked.
+            if (taken.empty()) return refuse(leavesRoot);
+            taken.pop_back();
+            continue;
+        }
+        const std::string here = joined(base, taken) + "/" + step;
+        struct stat info {};
+        if (::lstat(here.c_str(), &info) != 0) return missing();
+        if (S_ISLNK(info.st_mode)) {
+            if (++links > 40) return refuse("it passes through more than 40 symbolic links");
+            std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 256,
+                               '\0');
+            const ssize_t n = ::readlink(here.c_str(), target.data(), target.size());
+            if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return missing();
+            target.resize(static_cast<std::size_t>(n));
+            if (target.front() == '/') {
+                std::string_view rest;
+                if (!below(target, base, rest) && !below(target, given, rest))
+                    return refuse(leavesRoot);
+                taken.clear();
+                prependSteps(steps, rest);
+            } else {
+                prependSteps(steps, target);
+            }
+            continue;
+        }
+        if (!steps.empty() && !S_ISDIR(info.st_mode)) return missing();
+        taken.push_back(std::move(step));
+        if (steps.empty()) {
+            if (std::string what = notRegularText(info.st_mode); !what.empty()) return refuse(what);
+        }
+    }
+    if (taken.empty()) return refuse("it is a directory, not a file");
+    fullPath = joined(base, taken);
+    return AssetLookup::Found;
+}
+
+}  // namespace
+
+AssetLookup findAssetFile(const std::vector<std::string>& roots, std::string_view name,
+                          std::string& fullPath, std::string* why) {
+    if (!validAssetPath(name, why)) return AssetLookup::Refused;
+    for (const std::string& root : roots) {
+        const AssetLookup found = findBelow(root, name, fullPath, why);
+        if (found != AssetLookup::Missing) return found;
+    }
+    if (why) *why = "no such file";
+    return AssetLookup::Missing;
+}
+
+std::string assetNameOf(const std::vector<std::string>& roots, std::string_view fullPath) {
+    std::error_code ec;
+    const std::string file = fs::weakly_canonical(fs::path(fullPath), ec).string();
+    if (ec) return {};
+    for (const std::string& root : roots) {
+        const std::string base = fs::canonical(root, ec).string();
+        std::string_view rest;
+        if (!ec && below(file, base, rest) && !rest.empty()) return std::string(rest);
+    }
+    return {};
 }
 
 }  // namespace sky

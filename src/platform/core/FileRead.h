@@ -7,11 +7,16 @@
 // or all the memory there is. The file is opened without waiting (a FIFO with no writer
 // would block the open itself) and the opened descriptor is checked, so what is checked is
 // what is read.
-
+//
+// A file named inside a data file is an asset name: relative to the assets root, '/'
+// between folders, no ".." steps, and it may not lead out of the root through a symbolic
+// link either. Names are judged without looking at anything outside the root, so an error
+// never tells whether some file outside it exists.
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sky {
 
@@ -48,5 +53,22 @@ bool parseJsonText(std::string_view text, int maxDepth, Json& out, std::string* 
 /// Whether `name` is written as an asset name may be: relative, '/' between folders, no ".."
 /// step, no NUL; `why` gets the rule broken. Looks at no file.
 bool validAssetPath(std::string_view name, std::string* why);
+
+enum class AssetLookup {
+    Found,
+    Missing,  ///< no regular file of that name below any of the roots
+    Refused,  ///< the name breaks a rule (written wrongly, or a link leads out of the root)
+};
+
+/// Finds the asset `name` below the first of `roots` that has it, following symbolic links
+/// only while they stay inside that root. Found: `fullPath` is the file's path with every
+/// link resolved, and it is a regular file. Otherwise `why` says what is wrong; a link that
+/// leads out of the root is refused whatever lies at its end.
+AssetLookup findAssetFile(const std::vector<std::string>& roots, std::string_view name,
+                          std::string& fullPath, std::string* why);
+
+/// The asset name of `fullPath` (as findAssetFile gives it) below one of `roots`; empty when
+/// it lies in none of them.
+std::string assetNameOf(const std::vector<std::string>& roots, std::string_view fullPath);
 
 }  // namespace sky

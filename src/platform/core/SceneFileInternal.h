@@ -34,8 +34,9 @@ void setOriginId(const GameObject& o, std::string id);
 void setOriginPrefab(const GameObject& o, std::string prefab);
 const Origin* findOrigin(const GameObject& o);
 
-/// Reads a scene, prefab or scene list of at most maxBytes (full path, or relative to the
-/// assets root) under the rules for files from outside (FileRead.h); false with the reason.
+/// Reads a scene, prefab or scene list of at most maxBytes: one named relative to the assets
+/// root under the rules for asset names (FileRead.h), one with an absolute path (given by
+/// code or the command line) as it is; false with the reason.
 bool readSceneFile(const std::string& path, std::size_t maxBytes, std::string& text,
                    std::string& why);
 

@@ -35,6 +35,14 @@ std::string assetsRoot() {
     return SKYWAY_SOURCE_DIR "/assets";
 }
 
+std::vector<std::string> assetRoots() {
+    if (const char* env = std::getenv("SKYWAY_ASSETS"); env && *env) return {env};
+    std::vector<std::string> roots;
+    if (std::string dir = besideProgram(); !dir.empty()) roots.push_back(std::move(dir));
+    roots.emplace_back(SKYWAY_SOURCE_DIR "/assets");
+    return roots;
+}
+
 std::string assetPath(std::string_view relative) {
     if (!relative.empty() && relative.front() == '/') return std::string(relative);
     if (const char* env = std::getenv("SKYWAY_ASSETS"); env && *env)
@@ -59,7 +67,12 @@ std::string inQuotes(std::string_view s) {
 
 bool readSceneFile(const std::string& path, std::size_t maxBytes, std::string& text,
                    std::string& why) {
-    return readDataFile(assetPath(path), maxBytes, text, &why);
+    std::string file = path;
+    if (path.empty() || path.front() != '/') {
+        // Named by a data file (or like one): the asset rules apply.
+        if (findAssetFile(assetRoots(), path, file, &why) != AssetLookup::Found) return false;
+    }
+    return readDataFile(file, maxBytes, text, &why);
 }
 
 bool parseJson(std::string_view text, const std::string& name, int maxDepth, Json& out,
