@@ -1,8 +1,6 @@
 #include "vehicle/CarOverrides.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "vehicle/RavoVehicleController.h"
 
@@ -45,18 +43,14 @@ CarFileReport applyCarJson(RavoVehicleController& car, const Json& json, const s
 
 CarFileReport applyCarFile(RavoVehicleController& car, const std::string& path) {
     CarFileReport report;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        report.errors.push_back(path + ": cannot open the car file");
-    } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        Json json = Json::parse(text.str(), nullptr, false);
-        if (json.is_discarded())
-            report.errors.push_back(path + ": not valid JSON");
-        else
-            report = applyCarJson(car, json, path);
-    }
+    std::string text, why;
+    Json json;
+    if (!readDataFile(path, kMaxDataFileBytes, text, &why))
+        report.errors.push_back(path + ": cannot open the car file: " + why);
+    else if (!parseJsonText(text, kMaxJsonDepth, json, &why))
+        report.errors.push_back(path + ": " + why);
+    else
+        report = applyCarJson(car, json, path);
     for (const auto& w : report.warnings) Log::warning(w);
     for (const auto& e : report.errors) Log::error(e);
     return report;

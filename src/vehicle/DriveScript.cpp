@@ -4,8 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "platform/core/Fields.h"
+#include "platform/core/FileRead.h"
 
 namespace sky {
 namespace {
@@ -57,18 +58,22 @@ std::optional<DriveScript> DriveScript::parse(std::string_view text, const std::
         DriveRow row;
         double v[4];
         const char* names[] = {"time", "vertical", "horizontal", "handbrake"};
-        for (int i = 0; i < 4; ++i)
-            if (!parseNumber(fields[static_cast<std::size_t>(i)], v[i]))
-                return fail(std::string("expected a number for ") + names[i] + ", found \"" +
-                            fields[static_cast<std::size_t>(i)] + "\"");
-        if (v[0] < 0) return fail("time " + fields[0] + " is negative");
+        // Fields go into messages escaped and cut short: the file may hold any bytes.
+        std::string shown[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::string& f = fields[static_cast<std::size_t>(i)];
+            shown[i] = printableText(f, 40);
+            if (!parseNumber(f, v[i]))
+                return fail(std::string("expected a number for ") + names[i] + ", found " +
+                            quotedText(f, 40));
+        }
+        if (v[0] < 0) return fail("time " + shown[0] + " is negative");
         if (!script.rows_.empty() && v[0] <= script.rows_.back().time)
-            return fail("time " + fields[0] + " does not come after the previous row's");
+            return fail("time " + shown[0] + " does not come after the previous row's");
         for (int i = 1; i <= 2; ++i)
             if (v[i] < -1 || v[i] > 1)
-                return fail(std::string(names[i]) + " " + fields[static_cast<std::size_t>(i)] +
-                            " is outside -1 … 1");
-        if (v[3] != 0 && v[3] != 1) return fail("handbrake " + fields[3] + " is neither 0 nor 1");
+                return fail(std::string(names[i]) + " " + shown[i] + " is outside -1 … 1");
+        if (v[3] != 0 && v[3] != 1) return fail("handbrake " + shown[3] + " is neither 0 nor 1");
         row.time = v[0];
         row.verticalInput = static_cast<float>(v[1]);
         row.horizontalInput = static_cast<float>(v[2]);
@@ -85,7 +90,8 @@ std::optional<DriveScript> DriveScript::parse(std::string_view text, const std::
             else if (k == "engine")
                 row.engineKey = true;
             else
-                return fail("unknown key \"" + k + "\" (keys are up, down, mode, engine)");
+                return fail("unknown key " + quotedText(k, 40) +
+                            " (keys are up, down, mode, engine)");
         }
         script.rows_.push_back(row);
     }
@@ -97,14 +103,12 @@ std::optional<DriveScript> DriveScript::parse(std::string_view text, const std::
 }
 
 std::optional<DriveScript> DriveScript::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the drive file";
+    std::string text, why;
+    if (!readDataFile(path, kMaxDataFileBytes, text, &why)) {
+        if (error) *error = path + ": cannot open the drive file: " + why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(text, path, error);
 }
 
 int DriveScript::indexAt(double time) const {

@@ -36,6 +36,7 @@ public:
     /// Parses drive text; `name` names it in messages ("drive.txt:3: ...").
     static std::optional<DriveScript> parse(std::string_view text, const std::string& name,
                                             std::string* error);
+    /// Reads a drive file: a regular file of at most kMaxDataFileBytes (FileRead.h).
     static std::optional<DriveScript> load(const std::string& path, std::string* error);
 
     const std::vector<DriveRow>& rows() const { return rows_; }

@@ -1,8 +1,11 @@
 // The designer-facing files of the car: drive timelines and car override files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "platform/core/FileRead.h"
 #include "support/TestSupport.h"
 #include "vehicle/CarOverrides.h"
 #include "vehicle/DriveScript.h"
@@ -55,6 +58,11 @@ TEST(DriveScript, BadLinesAreNamedWithFileAndLine) {
         {"0 0 0 0 jump\n", "drive.txt:1: unknown key \"jump\""},
         {"# only a comment\n", "drive.txt:1: no rows"},
         {"", "drive.txt:0: no rows"},
+        // What the file holds goes into the message escaped, never raw onto the terminal.
+        {"0 0 0 0 \x1b[2J\n", "drive.txt:1: unknown key \"\\x1B[2J\" (keys are"},
+        {"0 \x1b]0;x\x07 0 0\n",
+         "drive.txt:1: expected a number for vertical, found "
+         "\"\\x1B]0;x\\x07\""},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -89,6 +97,12 @@ TEST(CarOverrides, ChangesOnlyTheFieldsPresentAndReportsUnknownOnes) {
         << r.warnings[0];
     EXPECT_NE(r.warnings[1].find("fast.json: /spoiler: unknown field"), std::string::npos)
         << r.warnings[1];
+
+    const CarFileReport odd =
+        applyCarJson(car, Json::parse(R"({"spoi\nler\u001b[0m": 1})"), "odd.json");
+    ASSERT_EQ(odd.warnings.size(), 1u);
+    EXPECT_EQ(odd.warnings[0],
+              "odd.json: /spoi\\x0Aler\\x1B[0m: unknown field \"spoi\\x0Aler\\x1B[0m\" ignored");
 }
 
 TEST(CarOverrides, AFileWithAnErrorChangesNothing) {
@@ -114,10 +128,47 @@ TEST(CarOverrides, AFileWithAnErrorChangesNothing) {
     const CarFileReport broken = applyCarFile(car, dir + "/broken.json");
     EXPECT_FALSE(broken.ok);
     ASSERT_FALSE(broken.errors.empty());
-    EXPECT_NE(broken.errors[0].find("broken.json: not valid JSON"), std::string::npos);
+    EXPECT_EQ(broken.errors[0], dir +
+                                    "/broken.json: line 1, column 14: syntax error while "
+                                    "parsing object key - unexpected end of input; expected "
+                                    "string literal");
     const CarFileReport missing = applyCarFile(car, dir + "/none.json");
     ASSERT_FALSE(missing.errors.empty());
     EXPECT_NE(missing.errors[0].find("none.json: cannot open"), std::string::npos);
+}
+
+// A drive or car file named on the command line may be anything: the game reads only a
+// regular file of at most 4 MiB, and says which rule refused the others.
+TEST(DriveFiles, OnlyRegularFilesWithinTheLimitAreRead) {
+    namespace fs = std::filesystem;
+    const fs::path dir = test::tempDir("drive_files_special");
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);  // no writer: an open would wait
+    std::ofstream(dir / "huge") << "0 0 0 0\n";
+    fs::resize_file(dir / "huge", kMaxDataFileBytes + 1);  // sparse
+    const std::string notRegular = ", not a regular file; only regular files are read";
+    const struct {
+        std::string path;
+        std::string rule;
+    } cases[] = {
+        {(dir / "folder").string(), "it is a directory, not a file"},
+        {(dir / "pipe").string(), "it is a FIFO (named pipe)" + notRegular},
+        {"/dev/zero", "it is a character device" + notRegular},
+        {"/dev/urandom", "it is a character device" + notRegular},
+        {(dir / "huge").string(), "it is larger than the limit of 4194304 bytes (4 MiB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string err;
+        EXPECT_FALSE(DriveScript::load(c.path, &err));
+        EXPECT_EQ(err, c.path + ": cannot open the drive file: " + c.rule);
+        RavoVehicleController car;
+        const CarFileReport r = applyCarFile(car, c.path);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0], c.path + ": cannot open the car file: " + c.rule);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "platform/audio/AudioClips.h"
 #include "platform/audio/WavFile.h"
+#include "platform/core/FileRead.h"
+#include "platform/core/SceneFile.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -131,6 +133,29 @@ AudioClipPtr AudioClip::load(const std::string& path, std::string* error) {
     return clip;
 }
 
+namespace {
+
+/// Where a data file's clip path is looked up: the assets roots, then the folders holding
+/// the sound library's folders (the build's generated assets among them).
+std::vector<std::string> clipRoots() {
+    std::vector<std::string> roots = assetRoots();
+    for (const std::string& folder : AudioClips::searchFolders()) {
+        std::string root = std::filesystem::path(folder).parent_path().string();
+        if (std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(std::move(root));
+    }
+    return roots;
+}
+
+bool isLibraryName(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    });
+}
+
+}  // namespace
+
 void jsonRead(const Json& j, AudioClipPtr& clip, ReadContext& ctx) {
     if (j.is_null()) {
         clip.reset();
@@ -141,8 +166,26 @@ void jsonRead(const Json& j, AudioClipPtr& clip, ReadContext& ctx) {
                   std::string(j.type_name()));
         return;
     }
+    const std::string& name = j.get_ref<const std::string&>();
     std::string why;
-    AudioClipPtr found = AudioClips::find(j.get<std::string>(), &why);
+    AudioClipPtr found;
+    if (isLibraryName(name)) {
+        found = AudioClips::find(name, &why);
+    } else if (name.find_first_of("/\\.") != std::string::npos) {
+        // A file: named below the assets root and found only there, whatever the name says.
+        std::string file;
+        if (findAssetFile(clipRoots(), name, file, &why) != AssetLookup::Found) {
+            ctx.error("sound file " + quotedText(name) + ": " + why);
+            return;
+        }
+        found = AudioClips::find(file, &why);
+    } else {
+        ctx.error(
+            "expected a sound library name (letters, digits, '_' and '-') or a file path "
+            "below the assets root, found " +
+            quotedText(name));
+        return;
+    }
     if (!found) {
         ctx.error(why);
         return;
@@ -153,9 +196,13 @@ void jsonRead(const Json& j, AudioClipPtr& clip, ReadContext& ctx) {
 Json jsonWrite(const AudioClipPtr& clip, WriteContext&) {
     if (!clip) return nullptr;
     // Library clips are written by name, so a scene file does not depend on where the
-    // generated sounds were built.
+    // generated sounds were built; files by their name below the assets root, as they are
+    // read back.
     if (AudioClips::isLibraryClip(clip)) return clip->name();
-    if (!clip->sourcePath().empty()) return clip->sourcePath();
+    if (!clip->sourcePath().empty()) {
+        std::string name = assetNameOf(clipRoots(), clip->sourcePath());
+        return name.empty() ? clip->sourcePath() : name;
+    }
     return clip->name();
 }
 

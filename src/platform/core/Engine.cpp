@@ -124,6 +124,17 @@ void Engine::destroyImmediate(GameObject& o) {
     if (hookDepth_ == 0) compact();
 }
 
+void Engine::destroyImmediate(std::span<GameObject* const> objects) {
+    // Last first: objects made together sit at the end of their parent's child list in the
+    // order they were made, so each one comes off that list at once. No compaction (which
+    // frees objects still in `objects`) until all are gone, even if a hook asks for one.
+    ++hookDepth_;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (*it && !(*it)->dead_) destroyNow(**it);
+    --hookDepth_;
+    if (hookDepth_ == 0) compact();
+}
+
 void Engine::destroyNow(GameObject& o) {
     if (o.dead_) return;
     // Collect the subtree first: hooks below may re-parent or create objects.
@@ -158,7 +169,7 @@ void Engine::destroyNow(GameObject& o) {
         g->dead_ = true;
         g->token_->alive = false;
     }
-    o.transform().detachFromParent();
+    cleanupSteps_ += subtree.size() + o.transform().detachFromParent();
     needsCompact_ = true;
 }
 
@@ -215,6 +226,8 @@ void Engine::processDestroyQueue() {
 void Engine::compact() {
     if (!needsCompact_ || hookDepth_ > 0) return;
     needsCompact_ = false;
+    cleanupSteps_ += components_.size() + startQueue_.size() + routines_.size() + unborn_.size() +
+                     objects_.size();
     auto deadComp = [](Component* c) { return c->dead_; };
     components_.erase(std::remove_if(components_.begin(), components_.end(), deadComp),
                       components_.end());
@@ -226,6 +239,7 @@ void Engine::compact() {
     for (auto& o : objects_) {
         if (o->dead_) continue;
         auto& cs = o->components_;
+        cleanupSteps_ += cs.size();
         cs.erase(std::remove_if(cs.begin(), cs.end(),
                                 [](const std::unique_ptr<Component>& c) { return c->dead_; }),
                  cs.end());

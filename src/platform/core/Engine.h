@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -47,6 +48,13 @@ public:
     void destroy(Component& component);
     /// Destroys now (tests, tear-down). Never call it on an object whose hook is running.
     void destroyImmediate(GameObject& object);
+    /// Destroys several objects now, last first, tidying the engine's lists once for all of
+    /// them: throwing away a large half-built scene costs time in proportion to its size.
+    void destroyImmediate(std::span<GameObject* const> objects);
+    /// Entries the clean-up after destruction has gone through so far (lists compacted,
+    /// sibling lists searched, subtrees walked): a count of work, so tests can hold the cost
+    /// of a clean-up to the number of objects it removes without timing anything.
+    std::uint64_t cleanupSteps() const { return cleanupSteps_; }
     /// Keeps the object's root (and so the object) through scene loads.
     void keepAcrossLoads(GameObject& object);
 
@@ -184,6 +192,7 @@ private:
     int buildDepth_ = 0;
     int hookDepth_ = 0;
     bool needsCompact_ = false;
+    std::uint64_t cleanupSteps_ = 0;
     bool quitRequested_ = false;
     std::vector<std::size_t> runningRoutines_;  // indices of sequences on the call stack
 };

@@ -427,7 +427,7 @@ void readFields(const Json& j, T& v, ReadContext& ctx) {
                 if (key == n) known = true;
             if (!known) {
                 ctx.push(key);
-                ctx.warning("unknown field \"" + key + "\" ignored");
+                ctx.warning("unknown field " + quotedText(key) + " ignored");
                 ctx.pop();
             }
         }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 
 namespace sky {
@@ -170,6 +173,25 @@ long setAsideNumber(const std::string& entry, const std::string& prefix) {
     return n;
 }
 
+/// A save in progress takes milliseconds; a temporary this old is left over whoever wrote it.
+constexpr std::chrono::minutes kStaleTemporaryAge{10};
+
+/// The process that writes the temporary `entry` ("<prefix><pid>-XXXXXX"), or 0 when
+/// `entry` is not one.
+pid_t temporaryWriter(const std::string& entry, const std::string& prefix) {
+    if (!entry.starts_with(prefix)) return 0;
+    const std::string_view rest = std::string_view(entry).substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || rest.size() != dash + 7)
+        return 0;
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9') return 0;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid;
+}
+
 /// Checks the document's shape and fills `out`; returns what is wrong, empty when nothing.
 std::string readValues(const json& doc, Values& out) {
     if (!doc.is_object()) return "the top level is not an object";
@@ -275,58 +297,37 @@ void PrefsStore::set(std::string_view key, Value value) {
 }
 
 void PrefsStore::load() {
-    // Temporaries are only left behind by a crash in the middle of a save, when the real
-    // file is still intact (that is what they are for), so they are of no further use.
-    const fs::path dir = directoryOf(file_);
-    const std::string tempPrefix = file_.filename().string() + ".tmp-";
-    for (const std::string& name : entryNames(dir)) {
-        if (name.size() == tempPrefix.size() + 6 && name.starts_with(tempPrefix))
-            ::unlink((dir / name).c_str());
-    }
+    clearStaleTemporaries();
 
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // No file, or not even its directory yet: a fresh install.
-        if (errno == ENOENT || errno == ENOTDIR) return;
-        setAside("unreadable (" + errnoText(errno) + ")");
-        return;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        persist_ = false;
-        inSync_ = false;
-        Log::error("preferences file " + file_.string() +
-                   " is not a regular file; starting empty; changes will not be saved this "
-                   "session");
-        return;
-    }
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            setAside("unreadable (" + errnoText(error) + ")");
-            return;
+    std::string text, why;
+    FileReadFault fault = FileReadFault::None;
+    if (!readDataFile(file_.string(), kMaxDataFileBytes, text, &why, &fault)) {
+        switch (fault) {
+            case FileReadFault::Missing:
+                return;  // no file, or not even its directory yet: a fresh install
+            case FileReadFault::NotRegularFile:
+                // Whatever it is (a directory, a FIFO, a device), it is not ours to replace.
+                persist_ = false;
+                inSync_ = false;
+                Log::error("preferences file " + file_.string() + " is refused (" + why +
+                           "); starting empty; changes will not be saved this session");
+                return;
+            case FileReadFault::TooLarge:
+                setAside("larger than the limit of " + std::to_string(kMaxDataFileBytes) +
+                         " bytes (4 MiB)");
+                return;
+            default:
+                setAside("unreadable (" + why + ")");
+                return;
         }
-        text.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-
     if (text.empty()) {
         setAside("corrupt (the file is empty)");
         return;
     }
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        setAside("corrupt (parse error at byte " + std::to_string(e.byte) + " of " +
-                 std::to_string(text.size()) + ")");
+    if (!parseJsonText(text, kMaxJsonDepth, doc, &why)) {
+        setAside("corrupt (" + why + ")");
         return;
     }
     Values values;
@@ -335,6 +336,29 @@ void PrefsStore::load() {
         return;
     }
     values_ = std::move(values);
+}
+
+void PrefsStore::clearStaleTemporaries() {
+    // A temporary is left behind by a crash in the middle of a save, when the real file is
+    // still intact (that is what they are for). But one may also be another game process's
+    // save under way at this very moment, and taking it away would make that save fail: only
+    // a temporary whose writer has gone, or one far older than any save takes (the writer's
+    // process number may have been given to another program since), is cleared.
+    const fs::path dir = directoryOf(file_);
+    const std::string prefix = file_.filename().string() + ".tmp-";
+    const auto now = std::chrono::system_clock::now();
+    for (const std::string& name : entryNames(dir)) {
+        const pid_t writer = temporaryWriter(name, prefix);
+        if (writer <= 0) continue;  // not one of ours
+        bool stale = ::kill(writer, 0) != 0 && errno == ESRCH;
+        if (!stale) {
+            struct stat info {};
+            if (::lstat((dir / name).c_str(), &info) != 0) continue;
+            const auto written = std::chrono::system_clock::from_time_t(info.st_mtime);
+            stale = now - written > kStaleTemporaryAge;
+        }
+        if (stale) ::unlink((dir / name).c_str());
+    }
 }
 
 void PrefsStore::setAside(const std::string& problem) {
@@ -380,13 +404,23 @@ bool PrefsStore::save() {
         inSync_ = false;
         return false;
     };
+    if (text.size() > kMaxDataFileBytes) {
+        // The next start would refuse a file this large: keep the one there.
+        Log::error("could not save preferences file " + file_.string() + " (it would be " +
+                   std::to_string(text.size()) + " bytes, larger than the limit of " +
+                   std::to_string(kMaxDataFileBytes) +
+                   " bytes (4 MiB)); the change holds for this session only");
+        inSync_ = false;
+        return false;
+    }
 
     // A complete new file beside the old one, swapped in by rename(), which is atomic:
     // whenever the process dies, the real file is the old one or the new one.
     const fs::path dir = directoryOf(file_);
     if (const int error = makeDirectories(dir); error != 0)
         return fail("create directory " + dir.string(), error);
-    std::string temp = file_.string() + ".tmp-XXXXXX";
+    // Named after the writer (see clearStaleTemporaries), with a unique tail.
+    std::string temp = file_.string() + ".tmp-" + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail("create " + temp, errno);
     const auto abandon = [&](const std::string& step, int error) {

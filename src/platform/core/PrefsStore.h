@@ -3,6 +3,10 @@
 // file in the user's data directory. Every set writes the whole file through at once and
 // replaces it atomically, so a crash or power cut leaves the old file or the new one, never
 // a broken one. A damaged file is set aside (never deleted) and the store starts empty.
+// The file is read under the rules for data files (FileRead.h): a regular file of at most
+// 4 MiB; a save that would make it larger is refused, so the next start can still read it.
+// A second game process may start on the store while the first is saving: each writes its
+// temporary under a name of its own and clears only those whose writer has gone.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -49,6 +53,7 @@ private:
     void set(std::string_view key, Value value);
 
     void load();
+    void clearStaleTemporaries();
     void setAside(const std::string& problem);
     bool save();
 

@@ -509,8 +509,9 @@ SceneLoadResult loadDocument(Engine& engine, const Json& doc, const std::string&
     if (result.ok()) {
         result.roots = top.roots;
     } else {
-        // Never woken, so this is unseen by the game: no hook has run on any of them.
-        for (GameObject* root : top.roots) engine.destroyImmediate(*root);
+        // Never woken, so this is unseen by the game: no hook has run on any of them. All at
+        // once: one by one, each would tidy the engine's whole lists again.
+        engine.destroyImmediate(top.roots);
     }
     return result;
 }
@@ -535,7 +536,7 @@ SceneLoadResult SceneFile::loadText(Engine& engine, std::string_view text,
 SceneLoadResult SceneFile::load(Engine& engine, const std::string& path,
                                 const SceneLoadOptions& options) {
     std::string text, why;
-    if (!scenefile::readFileText(assetPath(path), options.maxFileBytes, text, why)) {
+    if (!scenefile::readSceneFile(path, options.maxFileBytes, text, why)) {
         SceneLoadResult result;
         result.errors.push_back(path + ": cannot load: " + why);
         if (options.log) logResult(result, path);

@@ -36,7 +36,8 @@
 // belong to the file that writes them.
 //
 // Paths of files (prefabs, and the scenes loaded by name) are relative to the assets root;
-// they may not be absolute or climb out of it with "..".
+// they may not be absolute, climb out of it with "..", or lead out of it through a symbolic
+// link, and only regular files are read (FileRead.h).
 //
 // Loading checks everything before anything comes to life: the objects are created inside an
 // Engine::BuildScope, so every component wakes only after all objects and references of the
@@ -65,6 +66,10 @@ class Transform;
 std::string assetsRoot();
 /// The full path of a file named relative to the assets root (absolute paths stay as they are).
 std::string assetPath(std::string_view relative);
+/// The folders a name relative to the assets root is looked up in, in the order assetPath
+/// takes them: $SKYWAY_ASSETS alone when set, else the folder beside the program, then the
+/// source tree's.
+std::vector<std::string> assetRoots();
 
 struct SceneLoadOptions {
     /// The new top-level objects go below this transform (null: at the scene root).

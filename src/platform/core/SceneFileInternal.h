@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Fields.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/SceneFile.h"
 
 namespace sky {
@@ -33,12 +34,11 @@ void setOriginId(const GameObject& o, std::string id);
 void setOriginPrefab(const GameObject& o, std::string prefab);
 const Origin* findOrigin(const GameObject& o);
 
-/// A path inside the assets root, as files may name them: relative, no "..", no backslash.
-bool validAssetPath(std::string_view path, std::string* why);
-
-/// Reads a whole file (full path) of at most maxBytes; false with the reason.
-bool readFileText(const std::string& fullPath, std::size_t maxBytes, std::string& text,
-                  std::string& why);
+/// Reads a scene, prefab or scene list of at most maxBytes: one named relative to the assets
+/// root under the rules for asset names (FileRead.h), one with an absolute path (given by
+/// code or the command line) as it is; false with the reason.
+bool readSceneFile(const std::string& path, std::size_t maxBytes, std::string& text,
+                   std::string& why);
 
 /// Parses JSON text, refusing nesting deeper than maxDepth and duplicate keys; errors are
 /// appended as "name: line L, column C: message" or "name: /json/path: message".

@@ -1,5 +1,4 @@
 // Scene files as scenes of the engine: by name and build index, one at a time or from a list.
-#include <filesystem>
 #include <set>
 
 #include "platform/core/Engine.h"
@@ -54,12 +53,11 @@ void SceneFile::addScene(SceneRegistry& scenes, std::string name, int buildIndex
 std::vector<std::string> SceneFile::addScenes(SceneRegistry& scenes, const std::string& listPath,
                                               const ComponentRegistry* registry) {
     std::vector<std::string> errors;
-    SceneLoadOptions limits;
     std::string text, why;
     Json doc;
-    if (!scenefile::readFileText(assetPath(listPath), limits.maxFileBytes, text, why)) {
+    if (!scenefile::readSceneFile(listPath, kMaxDataFileBytes, text, why)) {
         errors.push_back(listPath + ": cannot read the scene list: " + why);
-    } else if (scenefile::parseJson(text, listPath, limits.maxDepth, doc, errors)) {
+    } else if (scenefile::parseJson(text, listPath, kMaxJsonDepth, doc, errors)) {
         ReadContext ctx;
         ctx.file = listPath;
         const Json* list = nullptr;
@@ -78,17 +76,19 @@ std::vector<std::string> SceneFile::addScenes(SceneRegistry& scenes, const std::
                 SceneListEntry e;
                 if (loadRecord((*list)[i], e, ctx)) {
                     if (e.index < 0) e.index = static_cast<int>(i);
-                    std::error_code ec;
+                    std::string file;
+                    AssetLookup found = AssetLookup::Missing;
                     if (e.name.empty())
                         ctx.error("a scene needs a \"name\"");
                     else if (!names.insert(e.name).second)
                         ctx.error("scene " + scenefile::inQuotes(e.name) + " is listed twice");
                     else if (!indices.insert(e.index).second)
                         ctx.error("build index " + std::to_string(e.index) + " is used twice");
-                    else if (!scenefile::validAssetPath(e.file, &why))
-                        ctx.error("scene file " + scenefile::inQuotes(e.file) + ": " + why);
-                    else if (!std::filesystem::is_regular_file(assetPath(e.file), ec))
+                    else if (found = findAssetFile(assetRoots(), e.file, file, &why);
+                             found == AssetLookup::Missing)
                         ctx.error("scene file " + scenefile::inQuotes(e.file) + " is not there");
+                    else if (found == AssetLookup::Refused)
+                        ctx.error("scene file " + scenefile::inQuotes(e.file) + ": " + why);
                     else
                         addScene(scenes, e.name, e.index, e.file, registry);
                 }

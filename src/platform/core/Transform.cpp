@@ -42,11 +42,16 @@ bool Transform::isChildOf(const Transform& other) const {
     return false;
 }
 
-void Transform::detachFromParent() {
-    if (!parent_) return;
+std::size_t Transform::detachFromParent() {
+    if (!parent_) return 0;
+    // From the back: a child that goes soon after it came (a failed load undone last first)
+    // is found at once. A child is in the list once.
     auto& sib = parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    auto it = std::find(sib.rbegin(), sib.rend(), this);
+    const auto looked = static_cast<std::size_t>(it - sib.rbegin()) + 1;
+    if (it != sib.rend()) sib.erase(std::next(it).base());
     parent_ = nullptr;
+    return looked;
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {

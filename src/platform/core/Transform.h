@@ -91,7 +91,8 @@ private:
     friend class Engine;
     void markDirty();
     void updateWorld() const;
-    void detachFromParent();
+    /// Returns how many siblings it looked at.
+    std::size_t detachFromParent();
 
     GameObject* owner_;
     Transform* parent_ = nullptr;

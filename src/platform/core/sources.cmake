@@ -13,3 +13,4 @@ list(APPEND SKYWAY_PLATFORM_SOURCES
 )
 list(APPEND SKYWAY_PLATFORM_SOURCES src/platform/core/PrefsStore.cpp)
 list(APPEND SKYWAY_PLATFORM_SOURCES src/platform/core/ComponentRegistry.cpp src/platform/core/SceneFile.cpp src/platform/core/SceneFileParse.cpp src/platform/core/SceneFileList.cpp src/platform/core/SceneFileSave.cpp src/platform/core/Prefab.cpp)
+list(APPEND SKYWAY_PLATFORM_SOURCES src/platform/core/FileRead.cpp)

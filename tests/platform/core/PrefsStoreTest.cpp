@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "support/TestSupport.h"
@@ -249,10 +251,12 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithAWarningAndTheStoreStartsEmpty
         const char* problem;
     };
     const Case cases[] = {
-        {"truncated", R"({"ints":{"C":3},"floats":{"SM":2.)", "parse error at byte"},
+        {"truncated", R"({"ints":{"C":3},"floats":{"SM":2.)",
+         "corrupt (line 1, column 34: syntax error while parsing value - invalid number"},
         {"empty", "", "the file is empty"},
         {"binary junk", std::string("\x7F\x45LF\x02\x01\x01\0\0\xFF\xFE\x00\x9C", 13),
-         "parse error at byte 1 of 13"},
+         "corrupt (line 1, column 1: syntax error while parsing value - invalid literal; last "
+         "read: '\\x7F')"},
         {"not an object", "[1, 2, 3]", "the top level is not an object"},
         {"null", "null", "the top level is not an object"},
         {"section not an object", R"({"ints":[3]})", "\"ints\" is not an object"},
@@ -267,7 +271,10 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithAWarningAndTheStoreStartsEmpty
         {"number as string", R"({"strings":{"PT":5}})", "\"strings\" entry \"PT\" is not a string"},
         {"key of two types", R"({"ints":{"C":1},"strings":{"C":"1"}})",
          "\"strings\" entry \"C\" repeats a key of another type"},
-        {"bad UTF-8 inside", "{\"strings\":{\"PT\":\"a\xFF\"}}", "parse error at byte"},
+        {"bad UTF-8 inside", "{\"strings\":{\"PT\":\"a\xFF\"}}",
+         "corrupt (line 1, column 20: syntax error while parsing value - invalid string: "
+         "ill-formed UTF-8 byte; last read: '\"a\\xFF')"},
+        {"key twice", R"({"ints":{"C":1,"C":2}})", "corrupt (/ints/C: duplicate key \"C\")"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -301,14 +308,25 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithAWarningAndTheStoreStartsEmpty
 }
 
 TEST_F(PrefsStoreTest, WarningNamesTheFileAndWhereParsingStopped) {
-    writeFile(file_, R"({"ints":{"C":3})");  // 15 bytes, the closing brace missing
+    // 15 bytes, the closing brace missing: the place is the end, just after the last byte.
+    writeFile(file_, R"({"ints":{"C":3})");
     LogCapture log;
     PrefsStore store(file_);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].text, "preferences file " + file_.string() +
-                                       " is corrupt (parse error at byte 16 of 15); moved aside "
-                                       "to " +
-                                       file_.string() + ".corrupt-1; starting empty");
+    EXPECT_EQ(log.lines()[0].text,
+              "preferences file " + file_.string() +
+                  " is corrupt (line 1, column 16: syntax error while parsing object - unexpected "
+                  "end of input; expected '}'); moved aside to " +
+                  file_.string() + ".corrupt-1; starting empty");
+    // Further on, across lines.
+    writeFile(file_, "{\"ints\": {\n  \"C\": 3,\n  \"D\": x\n}}\n");
+    LogCapture again;
+    PrefsStore second(file_);
+    ASSERT_EQ(again.lines().size(), 1u);
+    EXPECT_NE(again.lines()[0].text.find(" is corrupt (line 3, column 8: syntax error while "
+                                         "parsing value - invalid literal; last read: '\"D\": x')"),
+              std::string::npos)
+        << again.lines()[0].text;
 }
 
 TEST_F(PrefsStoreTest, EachCorruptionGetsANewSetAsideName) {
@@ -422,27 +440,130 @@ TEST_F(PrefsStoreTest, DirectoryInPlaceOfTheFileIsLeftAloneAndNothingIsWritten) 
     fs::create_directories(file_ / "inside");
     LogCapture log;
     PrefsStore store(file_);
-    EXPECT_TRUE(log.contains(LogLevel::Error,
-                             "preferences file " + file_.string() + " is not a regular file"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "preferences file " + file_.string() +
+                                                  " is refused (it is a directory, not a file)"));
     store.setInt("C", 2);
     EXPECT_EQ(store.getInt("C", 0), 2);
     EXPECT_TRUE(fs::is_directory(file_ / "inside"));
     EXPECT_TRUE(namesStartingWith(dir_, "prefs.json.").empty());
 }
 
-TEST_F(PrefsStoreTest, TemporariesLeftByACrashAreClearedOnOpen) {
+/// The number of a process that has just ended.
+pid_t goneProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST_F(PrefsStoreTest, OnlyStaleTemporariesAreClearedOnOpen) {
     {
         PrefsStore store(file_);
         store.setInt("C", 3);
     }
-    writeFile(dir_ / "prefs.json.tmp-Ab12Cd", "{\"ints\":{\"C\":");  // died mid-save
-    writeFile(dir_ / "prefs.json.tmp-notours", "kept");
+    const std::string gone = std::to_string(goneProcess());
+    const std::string alive = std::to_string(::getpid());
+    struct Case {
+        const char* what;
+        std::string name;
+        bool old;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"its writer died mid-save", "prefs.json.tmp-" + gone + "-Ab12Cd", false, true},
+        {"a save under way", "prefs.json.tmp-" + alive + "-Ab12Cd", false, false},
+        // Far older than a save takes: whoever has that number now is not its writer.
+        {"left long ago", "prefs.json.tmp-" + alive + "-Xy34Zw", true, true},
+        {"not one of ours", "prefs.json.tmp-notours", true, false},
+        {"not quite ours", "prefs.json.tmp-" + gone + "-Ab12Cd7", true, false},
+        {"another store's", "other.json.tmp-" + gone + "-Ab12Cd", true, false},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir_ / c.name, "{\"ints\":{\"C\":");
+        if (c.old)
+            fs::last_write_time(dir_ / c.name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     LogCapture log;
     PrefsStore store(file_);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(store.getInt("C", 0), 3);
-    EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp-Ab12Cd"));
-    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.tmp-notours"));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.cleared) << c.what;
+}
+
+// A second game process starting on the store while the first is in the middle of a save
+// must leave that save's temporary alone: the save fails when the rename finds it gone.
+TEST_F(PrefsStoreTest, ASecondProcessStartingUpLeavesASaveUnderWayAlone) {
+    {
+        PrefsStore seed(file_);
+        seed.setInt("k", 0);
+    }
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(stop[1]);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        PrefsStore store(file_);
+        int failed = 0;
+        char c = 0;
+        for (int i = 1; ::read(stop[0], &c, 1) < 0; ++i) {  // until the parent closes the pipe
+            store.setInt("k", i);
+            failed += !store.inSyncWithFile();
+        }
+        ::_exit(failed == 0 ? 0 : 1);
+    }
+    ::close(stop[0]);
+    // Freeze the writer until it is caught with a temporary lying beside the file, which it
+    // only has between making it and renaming it, then start a store beside it.
+    const std::string tempPrefix = "prefs.json.tmp-";
+    int caught = 0;
+    for (int attempt = 0; attempt < 100000 && caught < 20; ++attempt) {
+        ::kill(writer, SIGSTOP);
+        int status = 0;
+        ::waitpid(writer, &status, WUNTRACED);
+        if (!namesStartingWith(dir_, tempPrefix).empty()) {
+            ++caught;
+            LogCapture log;
+            PrefsStore second(file_);
+            EXPECT_TRUE(log.lines().empty());
+        }
+        ::kill(writer, SIGCONT);
+        // Let it get on to another save; how far it gets changes only which step is caught.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::close(stop[1]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_GT(caught, 0) << "the writer was never caught inside a save";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a save of the first process failed";
+    EXPECT_TRUE(namesStartingWith(dir_, tempPrefix).empty());
+    EXPECT_GT(PrefsStore(file_).getInt("k", 0), 0);
+}
+
+TEST_F(PrefsStoreTest, ASaveLargerThanTheReadLimitIsRefusedSoTheFileStaysReadable) {
+    PrefsStore store(file_);
+    store.setInt("C", 1);
+    LogCapture log;
+    store.setString("big", std::string(kMaxDataFileBytes, 'x'));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("could not save preferences file " + file_.string() +
+                                       " (it would be "),
+              std::string::npos)
+        << log.lines()[0].text;
+    EXPECT_NE(log.lines()[0].text.find("bytes, larger than the limit of 4194304 bytes (4 MiB)); "
+                                       "the change holds for this session only"),
+              std::string::npos)
+        << log.lines()[0].text;
+    EXPECT_FALSE(store.inSyncWithFile());
+    EXPECT_EQ(store.getString("big", "").size(), kMaxDataFileBytes);
+    PrefsStore reopened(file_);
+    EXPECT_EQ(reopened.getInt("C", 0), 1);
+    EXPECT_FALSE(reopened.hasKey("big"));
 }
 
 /// Sets or clears environment variables for one test and puts them back afterwards.

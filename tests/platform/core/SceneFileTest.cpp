@@ -172,6 +172,21 @@ TEST_F(SceneFileTest, LoadsBelowAParentAndWarnsAboutUnknownNames) {
     EXPECT_EQ(r.warnings.size(), expected.size());
 }
 
+// A key from a file may hold any bytes; in a warning they must not move the cursor, clear the
+// terminal or start a new log line.
+TEST_F(SceneFileTest, KeysFromTheFileAreEscapedInWarnings) {
+    Engine e;
+    auto r = loadText(e, R"({"objects": [{"name": "A", "n\u001b[2Jx": 1,
+        "components": [{"type": "Probe", "fields": {"spe\ned\u001b[31m": 1}}]}]})");
+    ASSERT_TRUE(r.ok()) << errorsOf(r);
+    const std::vector<std::string> expected = {
+        "t.json: /objects/0/n\\x1B[2Jx: unknown key \"n\\x1B[2Jx\" ignored",
+        "t.json: /objects/0/components/0/fields/spe\\x0Aed\\x1B[31m: unknown field "
+        "\"spe\\x0Aed\\x1B[31m\" ignored",
+    };
+    EXPECT_EQ(r.warnings, expected);
+}
+
 TEST_F(SceneFileTest, ErrorsAreLoggedWithFileAndPlace) {
     Engine e;
     options.log = true;
@@ -356,13 +371,35 @@ TEST_F(SceneFileTest, AMillionBadEntriesKeepAShortList) {
               "t.json: /objects/0/components/0/fields/list/0: expected an integer, found string");
 }
 
+// Undoing a failed load must cost in proportion to what it undoes: one at a time, each
+// object removed went through every list of the engine again, and a file failing at object
+// 100,001 took a minute to clean up.
+TEST_F(SceneFileTest, UndoingAFailedLoadCostsInProportionToItsSize) {
+    const std::size_t n = 3000;
+    std::string text = "{\"objects\": [";
+    for (std::size_t i = 0; i <= n; ++i) text += i ? ", {\"name\": \"o\"}" : "{\"name\": \"o\"}";
+    text += "]}";
+    options.maxObjects = n;
+    Engine e;
+    GameObject& holder = e.createObject("Holder");  // they pile up among its children
+    options.parent = &holder.transform();
+    const std::uint64_t before = e.cleanupSteps();
+    auto r = loadText(e, text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.errors.at(0), "t.json: /objects/3000: more than 3000 objects");
+    EXPECT_EQ(holder.transform().childCount(), 0);
+    EXPECT_EQ(e.allObjects().size(), 1u);
+    // A few passes over n objects; object by object it is n * n / 2 and more.
+    EXPECT_LE(e.cleanupSteps() - before, 10 * n);
+}
+
 TEST_F(SceneFileTest, MissingFileIsAnError) {
     Engine e;
     auto r = SceneFile::load(e, "scenes/none.json", options);
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0], "scenes/none.json: cannot load: no such file");
     r = SceneFile::load(e, "scenes", options);
-    EXPECT_EQ(r.errors.at(0), "scenes: cannot load: not a regular file");
+    EXPECT_EQ(r.errors.at(0), "scenes: cannot load: it is a directory, not a file");
 }
 
 // ---- saving ----------------------------------------------------------------------------

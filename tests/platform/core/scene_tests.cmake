@@ -1,6 +1,7 @@
 skyway_test(scene_tests
   tests/platform/core/SceneFileTest.cpp
   tests/platform/core/SceneFileDamageTest.cpp
+  tests/platform/core/FileReadTest.cpp
 )
 # Scene files belong to the engine layer, which knows nothing of the game: link the platform
 # alone, so these tests build and run whatever state the game folders are in.
