@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -45,13 +47,32 @@ AudioClipPtr loadByName(std::string_view name, std::string* error) {
     if (auto it = lib.byName.find(name); it != lib.byName.end()) return it->second;
     std::string tried;
     for (const std::string& folder : AudioClips::searchFolders()) {
+        // A damaged file is refused, and the other format in the same folder, when there is
+        // one, stands in for it: one bad file dropped into the sounds must not silence a
+        // clip that still has a good copy, nor stop the game.
+        std::vector<std::string> refused;
         for (const char* ext : {".wav", ".ogg"}) {
             fs::path candidate = fs::path(folder) / (std::string(name) + ext);
             std::error_code ec;
             if (!fs::is_regular_file(candidate, ec)) continue;
-            AudioClipPtr clip = AudioClip::load(candidate.string(), error);
-            if (clip) lib.byName.emplace(std::string(name), clip);
+            std::string why;
+            AudioClipPtr clip = AudioClip::load(candidate.string(), &why);
+            if (!clip) {
+                refused.push_back(why);
+                continue;
+            }
+            for (const std::string& bad : refused)
+                Log::error("sound clip \"" + std::string(name) + "\": " + bad + "; using " +
+                           candidate.string() + " instead");
+            lib.byName.emplace(std::string(name), clip);
             return clip;
+        }
+        if (!refused.empty()) {
+            if (error) {
+                *error = "sound clip \"" + std::string(name) + "\" refused: " + refused[0];
+                for (std::size_t i = 1; i < refused.size(); ++i) *error += "; " + refused[i];
+            }
+            return nullptr;
         }
         tried += (tried.empty() ? "" : ", ") + folder;
     }

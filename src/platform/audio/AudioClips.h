@@ -4,7 +4,9 @@
 //
 // Folders searched, in order: the build's own assets/sounds (where the generator writes),
 // $SKYWAY_ASSETS/sounds, then assets/sounds of the source tree. A name resolves to
-// <name>.wav or <name>.ogg in the first folder that has either.
+// <name>.wav or <name>.ogg in the first folder that has either. A file there that does not
+// decode is refused with the reason; when the other format is there and decodes, it is used
+// instead and the refused file is logged as an error.
 #include <string>
 #include <string_view>
 #include <vector>
