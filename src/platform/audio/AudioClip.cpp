@@ -341,7 +341,15 @@ void jsonRead(const Json& j, AudioClipPtr& clip, ReadContext& ctx) {
         return;
     }
     std::string why;
-    AudioClipPtr found = AudioClips::find(j.get<std::string>(), &why);
+    bool unreadable = false;
+    AudioClipPtr found = AudioClips::find(j.get<std::string>(), &why, &unreadable);
+    if (!found && unreadable) {
+        // A damaged sound file costs its clip, not the whole scene: the scene still loads,
+        // silent there, with the reason among its warnings.
+        ctx.warning(why + "; playing without this clip");
+        clip.reset();
+        return;
+    }
     if (!found) {
         ctx.error(why);
         return;

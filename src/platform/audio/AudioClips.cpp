@@ -31,18 +31,21 @@ bool looksLikePath(std::string_view s) {
            fs::path(s).has_extension();
 }
 
-AudioClipPtr loadByPath(const std::string& path, std::string* error) {
+AudioClipPtr loadByPath(const std::string& path, std::string* error, bool* unreadable) {
     std::error_code ec;
     std::string key = fs::weakly_canonical(fs::path(path), ec).string();
     if (ec) key = path;
     Library& lib = library();
     if (auto it = lib.byPath.find(key); it != lib.byPath.end()) return it->second;
     AudioClipPtr clip = AudioClip::load(path, error);
-    if (clip) lib.byPath.emplace(key, clip);
+    if (clip)
+        lib.byPath.emplace(key, clip);
+    else if (unreadable)
+        *unreadable = fs::is_regular_file(path, ec);
     return clip;
 }
 
-AudioClipPtr loadByName(std::string_view name, std::string* error) {
+AudioClipPtr loadByName(std::string_view name, std::string* error, bool* unreadable) {
     Library& lib = library();
     if (auto it = lib.byName.find(name); it != lib.byName.end()) return it->second;
     std::string tried;
@@ -68,6 +71,7 @@ AudioClipPtr loadByName(std::string_view name, std::string* error) {
             return clip;
         }
         if (!refused.empty()) {
+            if (unreadable) *unreadable = true;
             if (error) {
                 *error = "sound clip \"" + std::string(name) + "\" refused: " + refused[0];
                 for (std::size_t i = 1; i < refused.size(); ++i) *error += "; " + refused[i];
@@ -99,23 +103,26 @@ std::vector<std::string> AudioClips::searchFolders() {
 
 AudioClipPtr AudioClips::get(std::string_view name) {
     std::string why;
-    AudioClipPtr clip = loadByName(name, &why);
+    AudioClipPtr clip = loadByName(name, &why, nullptr);
     if (!clip && library().reported.insert(std::string(name)).second) Log::error(why);
     return clip;
 }
 
-AudioClipPtr AudioClips::find(std::string_view nameOrPath, std::string* error) {
+AudioClipPtr AudioClips::find(std::string_view nameOrPath, std::string* error, bool* unreadable) {
+    if (unreadable) *unreadable = false;
     if (nameOrPath.empty()) {
         if (error) *error = "empty sound clip name";
         return nullptr;
     }
-    if (!looksLikePath(nameOrPath)) return loadByName(nameOrPath, error);
+    if (!looksLikePath(nameOrPath)) return loadByName(nameOrPath, error, unreadable);
     fs::path p(nameOrPath);
     std::error_code ec;
-    if (p.is_absolute() || fs::is_regular_file(p, ec)) return loadByPath(p.string(), error);
+    if (p.is_absolute() || fs::is_regular_file(p, ec))
+        return loadByPath(p.string(), error, unreadable);
     for (const std::string& folder : searchFolders()) {
         fs::path candidate = fs::path(folder) / p;
-        if (fs::is_regular_file(candidate, ec)) return loadByPath(candidate.string(), error);
+        if (fs::is_regular_file(candidate, ec))
+            return loadByPath(candidate.string(), error, unreadable);
     }
     if (error) *error = "no sound file \"" + std::string(nameOrPath) + "\"";
     return nullptr;

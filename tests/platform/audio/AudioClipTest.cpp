@@ -11,9 +11,14 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioClips.h"
+#include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioMath.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/WavFile.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneFile.h"
 #include "support/TestSupport.h"
 
 namespace sky {
@@ -378,6 +383,34 @@ TEST(AudioClip, ADamagedLibraryFileIsRefusedAndTheOtherFormatStandsIn) {
     EXPECT_EQ(AudioClips::find("probe_bad", &error), nullptr);
     EXPECT_NE(error.find("probe_bad.ogg: not a readable Ogg Vorbis file"), std::string::npos)
         << error;
+    // A scene whose source names the damaged clip still loads, without it; a clip that is
+    // not there at all stays an error of the scene file.
+    ComponentRegistry registry;
+    registerAudioComponents(registry);
+    SceneLoadOptions options;
+    options.registry = &registry;
+    options.log = false;
+    Engine engine;
+    const SceneLoadResult loaded =
+        SceneFile::loadText(engine,
+                            R"({"objects": [{"name": "Speaker", "components": [
+            {"type": "AudioSource", "fields": {"clip": "probe_bad"}}]}]})",
+                            "level.json", options);
+    ASSERT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors[0]);
+    ASSERT_EQ(loaded.roots.size(), 1u);
+    EXPECT_EQ(loaded.roots[0]->getComponent<AudioSource>()->clip(), nullptr);
+    ASSERT_EQ(loaded.warnings.size(), 1u);
+    EXPECT_NE(loaded.warnings[0].find("level.json: "), std::string::npos) << loaded.warnings[0];
+    EXPECT_NE(loaded.warnings[0].find("probe_bad.ogg: not a readable Ogg Vorbis file"),
+              std::string::npos)
+        << loaded.warnings[0];
+    const SceneLoadResult missing =
+        SceneFile::loadText(engine,
+                            R"({"objects": [{"name": "Speaker", "components": [
+            {"type": "AudioSource", "fields": {"clip": "probe_missing"}}]}]})",
+                            "level.json", options);
+    EXPECT_FALSE(missing.ok());
+
     // The game's own clips are untouched.
     EXPECT_NE(AudioClips::get("horn"), nullptr);
 
