@@ -56,7 +56,7 @@ run_fuzzers() {  # every fuzz target of the fuzz preset, for a bounded time each
         else
             failed+=("$target")
             echo "fuzz $target FAILED (input and log in build/fuzz/artifacts/$target/):" >&2
-            grep -E 'ERROR|SUMMARY|broken promise|Test unit written' "$log" >&2 || tail -20 "$log" >&2
+            grep -E 'ERROR|SUMMARY|runtime error|what\(\)|broken promise|Test unit written' "$log" >&2 || tail -20 "$log" >&2
         fi
     done
     [ ${#failed[@]} -eq 0 ] || { echo "fuzzing found faults in: ${failed[*]}" >&2; return 1; }
