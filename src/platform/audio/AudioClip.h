@@ -23,7 +23,8 @@ public:
     /// From interleaved float samples in [-1, 1] (clipped).
     static AudioClipPtr fromFloats(std::string name, std::span<const float> samples, int channels,
                                    int frequency, std::string* error = nullptr);
-    /// Decodes a WAV or Ogg Vorbis image (told apart by content, not by name).
+    /// Decodes a WAV or Ogg Vorbis image (told apart by content, not by name). Anything else,
+    /// and a damaged, over-long or more than two-channel file, is refused with the reason.
     static AudioClipPtr decode(std::string name, const std::uint8_t* bytes, std::size_t size,
                                std::string* error = nullptr);
     /// Loads a file; the clip is named after the file without folder and extension.
@@ -40,8 +41,9 @@ public:
     float length() const { return static_cast<float>(sampleFrames()) / frequency_; }  ///< s
     const std::vector<std::int16_t>& samples() const { return samples_; }
 
-    /// Longest clip accepted from a file, so a bad header cannot ask for gigabytes.
-    static constexpr double kMaxSeconds = 600.0;
+    /// Longest clip accepted (s): the game's longest is its level music at 90 s, and the cap
+    /// keeps a damaged or hostile file from asking for gigabytes of samples.
+    static constexpr double kMaxSeconds = 300.0;
 
 private:
     AudioClip() = default;

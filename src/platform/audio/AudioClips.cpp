@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -29,29 +31,52 @@ bool looksLikePath(std::string_view s) {
            fs::path(s).has_extension();
 }
 
-AudioClipPtr loadByPath(const std::string& path, std::string* error) {
+AudioClipPtr loadByPath(const std::string& path, std::string* error, bool* unreadable) {
     std::error_code ec;
     std::string key = fs::weakly_canonical(fs::path(path), ec).string();
     if (ec) key = path;
     Library& lib = library();
     if (auto it = lib.byPath.find(key); it != lib.byPath.end()) return it->second;
     AudioClipPtr clip = AudioClip::load(path, error);
-    if (clip) lib.byPath.emplace(key, clip);
+    if (clip)
+        lib.byPath.emplace(key, clip);
+    else if (unreadable)
+        *unreadable = fs::is_regular_file(path, ec);
     return clip;
 }
 
-AudioClipPtr loadByName(std::string_view name, std::string* error) {
+AudioClipPtr loadByName(std::string_view name, std::string* error, bool* unreadable) {
     Library& lib = library();
     if (auto it = lib.byName.find(name); it != lib.byName.end()) return it->second;
     std::string tried;
     for (const std::string& folder : AudioClips::searchFolders()) {
+        // A damaged file is refused, and the other format in the same folder, when there is
+        // one, stands in for it: one bad file dropped into the sounds must not silence a
+        // clip that still has a good copy, nor stop the game.
+        std::vector<std::string> refused;
         for (const char* ext : {".wav", ".ogg"}) {
             fs::path candidate = fs::path(folder) / (std::string(name) + ext);
             std::error_code ec;
             if (!fs::is_regular_file(candidate, ec)) continue;
-            AudioClipPtr clip = AudioClip::load(candidate.string(), error);
-            if (clip) lib.byName.emplace(std::string(name), clip);
+            std::string why;
+            AudioClipPtr clip = AudioClip::load(candidate.string(), &why);
+            if (!clip) {
+                refused.push_back(why);
+                continue;
+            }
+            for (const std::string& bad : refused)
+                Log::error("sound clip \"" + std::string(name) + "\": " + bad + "; using " +
+                           candidate.string() + " instead");
+            lib.byName.emplace(std::string(name), clip);
             return clip;
+        }
+        if (!refused.empty()) {
+            if (unreadable) *unreadable = true;
+            if (error) {
+                *error = "sound clip \"" + std::string(name) + "\" refused: " + refused[0];
+                for (std::size_t i = 1; i < refused.size(); ++i) *error += "; " + refused[i];
+            }
+            return nullptr;
         }
         tried += (tried.empty() ? "" : ", ") + folder;
     }
@@ -78,23 +103,26 @@ std::vector<std::string> AudioClips::searchFolders() {
 
 AudioClipPtr AudioClips::get(std::string_view name) {
     std::string why;
-    AudioClipPtr clip = loadByName(name, &why);
+    AudioClipPtr clip = loadByName(name, &why, nullptr);
     if (!clip && library().reported.insert(std::string(name)).second) Log::error(why);
     return clip;
 }
 
-AudioClipPtr AudioClips::find(std::string_view nameOrPath, std::string* error) {
+AudioClipPtr AudioClips::find(std::string_view nameOrPath, std::string* error, bool* unreadable) {
+    if (unreadable) *unreadable = false;
     if (nameOrPath.empty()) {
         if (error) *error = "empty sound clip name";
         return nullptr;
     }
-    if (!looksLikePath(nameOrPath)) return loadByName(nameOrPath, error);
+    if (!looksLikePath(nameOrPath)) return loadByName(nameOrPath, error, unreadable);
     fs::path p(nameOrPath);
     std::error_code ec;
-    if (p.is_absolute() || fs::is_regular_file(p, ec)) return loadByPath(p.string(), error);
+    if (p.is_absolute() || fs::is_regular_file(p, ec))
+        return loadByPath(p.string(), error, unreadable);
     for (const std::string& folder : searchFolders()) {
         fs::path candidate = fs::path(folder) / p;
-        if (fs::is_regular_file(candidate, ec)) return loadByPath(candidate.string(), error);
+        if (fs::is_regular_file(candidate, ec))
+            return loadByPath(candidate.string(), error, unreadable);
     }
     if (error) *error = "no sound file \"" + std::string(nameOrPath) + "\"";
     return nullptr;

@@ -1,14 +1,11 @@
 #include "platform/render/Texture.h"
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/core/Log.h"
+#include "platform/render/Image.h"
 
 namespace sky {
 
@@ -82,40 +79,33 @@ std::vector<Color> Texture::getPixels() const {
     return out;
 }
 
-std::shared_ptr<Texture> Texture::loadPngFromMemory(const std::uint8_t* data, std::size_t size,
-                                                    const std::string& name, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::shared_ptr<Texture> {
-        if (error) *error = name + ": " + why;
-        return nullptr;
-    };
-    if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return fail("empty file");
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels))
-        return fail(std::string("not a readable image (") + stbi_failure_reason() + ")");
-    if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize)
-        return fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " outside 1.." +
-                    std::to_string(kMaxSize));
-    stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
-    if (!rgba) return fail(std::string("cannot decode (") + stbi_failure_reason() + ")");
-    auto tex = std::make_shared<Texture>(w, h);
+namespace {
+
+// Files store the top row first; textures keep the bottom row first.
+std::shared_ptr<Texture> textureFromImage(const Image& image, const std::string& name) {
+    auto tex = std::make_shared<Texture>(image.width, image.height);
     tex->name = name;
-    std::size_t row = static_cast<std::size_t>(w) * 4u;
-    for (int y = 0; y < h; ++y)  // the file stores the top row first
-        std::memcpy(&tex->pixels_[static_cast<std::size_t>(h - 1 - y) * row],
-                    rgba + static_cast<std::size_t>(y) * row, row);
-    stbi_image_free(rgba);
+    std::vector<std::uint8_t>& pixels = tex->mutablePixels();
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4u;
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(&pixels[static_cast<std::size_t>(image.height - 1 - y) * row],
+                    &image.rgba[static_cast<std::size_t>(y) * row], row);
     return tex;
 }
 
+}  // namespace
+
+std::shared_ptr<Texture> Texture::loadPngFromMemory(const std::uint8_t* data, std::size_t size,
+                                                    const std::string& name, std::string* error) {
+    Image image;
+    if (!DecodePng(data, size, name, image, error)) return nullptr;
+    return textureFromImage(image, name);
+}
+
 std::shared_ptr<Texture> Texture::loadPng(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open file";
-        return nullptr;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    return loadPngFromMemory(bytes.data(), bytes.size(), path, error);
+    Image image;
+    if (!ReadPng(path, image, error)) return nullptr;
+    return textureFromImage(image, path);
 }
 
 const std::shared_ptr<Texture>& Texture::white() {

@@ -27,8 +27,9 @@ public:
     /// (and logged) so a bad setting cannot ask for gigabytes.
     Texture(int width, int height, Color fill = colors::white);
 
-    /// Loads a PNG (any bit depth and channel count stb_image reads, converted to RGBA8).
-    /// Null with `error` set ("<path>: <reason>") when the file is missing or broken.
+    /// Loads a PNG (any colour type, bit depth or interlacing, converted to RGBA8; see
+    /// DecodePng). Null with `error` set ("<path>: <reason>") when the file is missing,
+    /// broken, too large or not a PNG.
     static std::shared_ptr<Texture> loadPng(const std::string& path, std::string* error);
     static std::shared_ptr<Texture> loadPngFromMemory(const std::uint8_t* data, std::size_t size,
                                                       const std::string& name, std::string* error);

@@ -12,3 +12,6 @@ skyway_test(audio_capture_tests
 skyway_test(audio_nodevice_tests
   tests/platform/audio/AudioNoDeviceTest.cpp
 )
+if(TARGET audio_tests)
+  target_link_libraries(audio_tests PRIVATE PkgConfig::VORBISENC)
+endif()

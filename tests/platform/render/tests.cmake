@@ -1,4 +1,5 @@
 skyway_test(render_tests
+  tests/platform/render/ImageTest.cpp
   tests/platform/render/RendererTest.cpp
   tests/platform/render/SceneResourceTest.cpp
   tests/platform/render/TextureFontTest.cpp
