@@ -10,6 +10,8 @@
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiGallery.h"
 #include "scene/DriveScene.h"
+#include "scene/SceneComponents.h"
+#include "scene/TouchUiPreviewScene.h"
 
 namespace sky {
 
@@ -17,6 +19,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerUiComponents(registry);
     registerAudioComponents(registry);
     registerVehicleComponents(registry);
+    registerSceneComponents(registry);
 }
 
 void registerAllComponentsOnce() {
@@ -42,6 +45,7 @@ void registerAllScenes(Engine& engine, const Options& options) {
 
     engine.scenes().add("ui-gallery", 3, [](Engine& e) { return BuildUiGallery(e); });
     RegisterRenderTestPageScene(engine.scenes());
+    engine.scenes().add(kTouchUiPreviewScene, -1, [](Engine& e) { return BuildTouchUiPreview(e); });
 }
 
 }  // namespace sky

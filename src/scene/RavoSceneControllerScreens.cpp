@@ -166,7 +166,12 @@ void RavoSceneController::Mobile_Quit() {
 Routine RavoSceneController::RestartCoroutine() {
     // Real time: the game may be easing to a stop behind the pause screen.
     co_await realSeconds(0.1f);
-    engine().loadScene(engine().activeSceneIndex());
+    // A scene outside the numbered build (a test or preview scene) comes back by its name.
+    const int index = engine().activeSceneIndex();
+    if (index >= 0)
+        engine().loadScene(index);
+    else
+        engine().loadScene(engine().activeSceneName());
 }
 
 Routine RavoSceneController::QuitCoroutine() {

@@ -81,6 +81,15 @@ Sprite make(TouchIcon::Shape shape) {
         case S::ArrowDown:
             return Sprite::fromTexture(
                 draw(64, [](float x, float y) { return triangleRight(-y, x, 26.0f); }));
+        case S::ArrowButtonLeft:
+        case S::ArrowButtonRight: {
+            // One picture, so that fading the image fades the whole button (tilt mode).
+            const float dir = shape == S::ArrowButtonRight ? 1.0f : -1.0f;
+            return Sprite::fromTexture(draw(128, [dir](float x, float y) {
+                const float disc = Clamp01(63.0f - std::hypot(x, y)) * 0.35f;
+                return std::max(disc, triangleRight(dir * x, y, 30.0f));
+            }));
+        }
         case S::Pause:
             return Sprite::fromTexture(draw(64, [](float x, float y) {
                 const float bar = 7.0f - std::fabs(std::fabs(x) - 11.0f);
@@ -93,7 +102,7 @@ Sprite make(TouchIcon::Shape shape) {
 }  // namespace
 
 const Sprite& TouchIcon::sprite(Shape shape) {
-    static std::array<Sprite, 9> made;
+    static std::array<Sprite, 11> made;
     const auto i = static_cast<std::size_t>(shape);
     if (i >= made.size()) return made[0];
     if (!made[i].valid()) made[i] = make(shape);

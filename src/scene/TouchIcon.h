@@ -23,6 +23,8 @@ public:
         ArrowUp = 6,
         ArrowDown = 7,
         Pause = 8,
+        ArrowButtonLeft = 9,  ///< an arrow on a faint disc: a steering button in one picture
+        ArrowButtonRight = 10,
     };
 
     Shape shape = Shape::RoundedRect;
@@ -38,9 +40,9 @@ public:
     }
 };
 
-constexpr std::array<std::string_view, 9> enumNames(TouchIcon::Shape) {
-    return {"RoundedRect", "Disc",    "Ring",      "SteeringWheel", "ArrowLeft",
-            "ArrowRight",  "ArrowUp", "ArrowDown", "Pause"};
+constexpr std::array<std::string_view, 11> enumNames(TouchIcon::Shape) {
+    return {"RoundedRect", "Disc",      "Ring",  "SteeringWheel",   "ArrowLeft",       "ArrowRight",
+            "ArrowUp",     "ArrowDown", "Pause", "ArrowButtonLeft", "ArrowButtonRight"};
 }
 
 }  // namespace sky

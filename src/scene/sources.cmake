@@ -12,4 +12,5 @@ list(APPEND SKYWAY_GAME_SOURCES
   src/scene/SceneComponents.cpp
   src/scene/SimpleRuteExample.cpp
   src/scene/TouchIcon.cpp
+  src/scene/TouchUiPreviewScene.cpp
 )
