@@ -50,6 +50,7 @@ void Joystick::onBeginDrag(PointerEventData& e) {
     Vec2 axis;
     if (axisAt(e, axis)) SetAxis(axis);
     _isDragging = true;
+    dragPointer_ = e.pointerId;
 }
 
 void Joystick::onDrag(PointerEventData& e) {
@@ -61,7 +62,10 @@ void Joystick::onEndDrag(PointerEventData&) {
     _isDragging = false;
 }
 
-void Joystick::onDeselect(PointerEventData*) {
+void Joystick::onDeselect(PointerEventData* cause) {
+    // The selection is one for the whole screen: a second finger starting on the other
+    // stick takes it, and this stick's own finger is still down.
+    if (cause && _isDragging && cause->pointerId != dragPointer_) return;
     _isDragging = false;
 }
 

@@ -39,6 +39,7 @@ public:
 
 private:
     RectTransform* rect();
+    int dragPointer_ = 0;  ///< the finger that drags the stick
     /// The deflection the pointer asks for; false when it is off the stick's plane.
     bool axisAt(const PointerEventData& e, Vec2& axis);
 };

@@ -286,8 +286,12 @@ void RavoSceneController::pauseKeyStep() {
     if (gamepadDown(kPadPause) && !(finishUI && finishUI->activeSelf())) Mobile_Pause(false);
     // Easing by a fixed share of the way each frame, whatever the time scale, so pausing
     // and resuming take the same number of frames.
-    const float ts = engine().time().timeScale;
-    engine().setTimeScale(Lerp(ts, pause ? 0.0f : 1.0f, engine().time().fixedDeltaTime * 5.0f));
+    const float target = pause ? 0.0f : 1.0f;
+    float ts = Lerp(engine().time().timeScale, target, engine().time().fixedDeltaTime * 5.0f);
+    // The last steps of a float easing no longer move it: without the snap the game would
+    // never quite stop, nor quite come back to full speed.
+    if (std::fabs(ts - target) < 1e-4f) ts = target;
+    engine().setTimeScale(ts);
 }
 
 // ---- command rules shared by keys, buttons and the gamepad --------------------------------

@@ -84,10 +84,9 @@ void RavoSceneController::InitializeUI() {
         lookUp(slider, root, owner, "Canvas/PausedUI/Buttons/Slider", "slider");
         sliderGO.reset(slider ? &slider->gameObject() : nullptr);
         lookUp(sliderText, root, owner, "Canvas/PausedUI/Buttons/sliderText", "text");
-    } else {
-        // The test course and a car's stand-in controller drive without any level UI.
-        Log::info(owner + ": no level UI (no \"Canvas\" below it): no touch controls or screens");
     }
+    // Without a "Canvas" the controller drives without touch controls or screens (the test
+    // course, a car's stand-in controller).
 
     enterAndExitTextBool = false;
     interactBool = false;
