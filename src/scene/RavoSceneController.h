@@ -46,18 +46,22 @@ class UiImage;
 
 /// One frame of a scripted driver standing in for the keyboard, the mouse and the gamepad
 /// (tests, the determinism check, drive files): the five axes as the keyboard scheme reads
-/// them, and the commands whose keys are held.
+/// them, the commands whose keys are held, and those pressed this frame. A key counts as
+/// pressed when it is held now and was not in the frame before, or when `pressed` says so
+/// (two presses in a row without a frame between them).
 struct DriverScriptFrame {
     float vertical = 0;    ///< the throttle/brake axis, -1 … 1
     float horizontal = 0;  ///< the steering axis, -1 … 1
     float mouseX = 0;      ///< look axes and zoom, as the mouse gives them
     float mouseY = 0;
     float scrollWheel = 0;
-    std::bitset<Controls::kCommandCount> keys;  ///< by Controls::Command
+    std::bitset<Controls::kCommandCount> keys;     ///< held, by Controls::Command
+    std::bitset<Controls::kCommandCount> pressed;  ///< went down this frame
 
     void hold(Controls::Command c, bool held = true) {
         keys.set(static_cast<std::size_t>(c), held);
     }
+    void press(Controls::Command c) { pressed.set(static_cast<std::size_t>(c)); }
 };
 
 class RavoSceneController : public Component {

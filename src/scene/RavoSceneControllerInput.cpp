@@ -50,7 +50,7 @@ bool RavoSceneController::commandKeyDown(Command c) const {
     if (!controls.keyEnabled(c)) return false;
     if (driverScript) {
         const auto i = static_cast<std::size_t>(c);
-        return scriptNow_.keys.test(i) && !scriptBefore_.test(i);
+        return scriptNow_.pressed.test(i) || (scriptNow_.keys.test(i) && !scriptBefore_.test(i));
     }
     const Input* in = input();
     return in && in->getKeyDown(controls.key(c));

@@ -694,6 +694,16 @@ TEST(DriverScript, StandsInForTheKeyboardMouseAndPad) {
     // The script replaces the devices: keys are not read.
     level.rig.pressKey(KeyCode::B);
     EXPECT_FALSE(level.car->hornIsOn);
+
+    // A press of its own each frame, without letting go in between: one command each.
+    c.driverScript = [](double) {
+        DriverScriptFrame f;
+        f.hold(Command::switchingCameras);
+        f.press(Command::switchingCameras);
+        return f;
+    };
+    level.rig.frames(2, kDt);
+    EXPECT_EQ(level.car->indexCamera, 2);
 }
 
 TEST(DriverScript, WithoutAnInputSystemTheCarsInputsAreLeftToWhoeverSetsThem) {
