@@ -220,6 +220,7 @@ const std::vector<OptionRow>& optionTable() {
          [](Options& o, auto&, auto&) { return flag(&Options::autopilot, o); }},
         {"--tilt-keys", true, tiltKeys},
         {"--platform", true, platformName},
+        {"--touch", false, [](Options& o, auto&, auto&) { return flag(&Options::touch, o); }},
     };
     return rows;
 }
@@ -298,8 +299,12 @@ std::string usageText() {
            "                      (these four: in the scenes with a car, sandbox and TestCourse)\n"
            "  --tilt-keys L,R     keys that tilt a pretend phone (key names, e.g. Q,E)\n"
            "  --platform NAME     act as on NAME (Android: the phone's controls)\n"
+           "  --touch             input as on a phone: touch controls, the mouse as a finger\n"
            "  --help              show this text\n"
-           "  --version           show the version\n";
+           "  --version           show the version\n"
+           "A gamepad drives in every scheme: left stick or triggers for the pedals, left\n"
+           "stick to steer, right stick to look; A hand brake, B horn, X engine, Y camera,\n"
+           "shoulders gear down and up, Start pause, Back restart.\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error) {

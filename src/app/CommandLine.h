@@ -36,6 +36,8 @@ struct Options {
     /// --platform NAME: the platform the game is told it runs on (the phone's controls and
     /// back key on "Android").
     std::optional<RuntimePlatform> platform;
+    /// --touch: input as on a phone: the touch controls, and the mouse as a finger.
+    bool touch = false;
 
     // Driving the player's car (in the scenes that have one) from the command line.
     /// --drive FILE: a scripted input timeline for the car.

@@ -66,6 +66,7 @@ bool GameHost::start(const Options& options, std::string& error) {
     if (options.tiltKeys)
         app_.input->setTiltKeys(options.tiltKeys->first, options.tiltKeys->second);
     if (options.platform) app_.services->setPlatform(*options.platform);
+    if (options.touch) app_.input->setTouchScreenEmulation(true);
     ui_ = &engine.addSystem<UiSystem>();
     engine.addSystem<InputUiBridge>(*app_.input, *ui_, window_.get());
     engine.addSystem<PhysicsWorld>();

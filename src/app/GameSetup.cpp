@@ -11,6 +11,9 @@
 #include "platform/render/RenderTestPage.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiGallery.h"
+#include "scene/DriveScene.h"
+#include "scene/SceneComponents.h"
+#include "scene/TouchUiPreviewScene.h"
 
 namespace sky {
 
@@ -18,6 +21,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerUiComponents(registry);
     registerAudioComponents(registry);
     registerVehicleComponents(registry);
+    registerSceneComponents(registry);
 }
 
 void registerAllComponentsOnce() {
@@ -42,6 +46,7 @@ void registerAllScenes(Engine& engine, const Options& options) {
     RegisterTestCourseScene(engine, car);
     engine.scenes().add("ui-gallery", 3, [](Engine& e) { return BuildUiGallery(e); });
     RegisterRenderTestPageScene(engine.scenes());
+    engine.scenes().add(kTouchUiPreviewScene, -1, [](Engine& e) { return BuildTouchUiPreview(e); });
 }
 
 const std::vector<std::string_view>& playerCarScenes() {

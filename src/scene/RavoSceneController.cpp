@@ -1,9 +1,14 @@
+// The controller's creation, start-up, the registry's hand-overs, the frame step and the
+// switching off of far vehicles.
 #include "scene/RavoSceneController.h"
 
+#include <charconv>
 #include <glm/geometric.hpp>
 
+#include "customisation/ControlSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "vehicle/RavoVehicleController.h"
 
 namespace sky {
@@ -17,6 +22,17 @@ bool activeChain(const GameObject& o) {
     return true;
 }
 
+/// The number after the first five characters of a level scene's name ("Level12" gives
+/// 12); 0 for any other name, so a test course or a misnamed scene still runs.
+int levelNumber(const std::string& name) {
+    if (name.size() <= 5) return 0;
+    int n = 0;
+    const char* b = name.data() + 5;
+    const char* e = name.data() + name.size();
+    auto [p, ec] = std::from_chars(b, e, n);
+    return ec == std::errc() && p == e ? n : 0;
+}
+
 }  // namespace
 
 RavoSceneController* RavoSceneController::findInScene(Engine& engine) {
@@ -25,9 +41,48 @@ RavoSceneController* RavoSceneController::findInScene(Engine& engine) {
     return nullptr;
 }
 
+RavoVehicleController* RavoSceneController::vehicleAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(vehicles.size())) return nullptr;
+    GameObject* o = vehicles[static_cast<std::size_t>(index)].get();
+    return o ? o->getComponent<RavoVehicleController>() : nullptr;
+}
+
+RavoVehicleController* RavoSceneController::drivenByPlayer() const {
+    RavoVehicleController* c = vehicleCode.get();
+    return c && c->_vehicleState == RavoVehicleController::ControlState::isPlayer ? c : nullptr;
+}
+
+Input* RavoSceneController::input() const {
+    return engine().system<Input>();
+}
+
+bool RavoSceneController::hasHands() const {
+    return driverScript || input();
+}
+
+// ---- creation -----------------------------------------------------------------------------
+
+void RavoSceneController::CheckEqualKeyCodes() {
+    // Every key counts, enabled or not: a disabled command switched on later must not
+    // start sharing a key.
+    for (int i = 0; i < Controls::kCommandCount; ++i) {
+        const KeyCode key = controls.key(Controls::command(i));
+        int same = 0;
+        for (int j = 0; j < Controls::kCommandCount; ++j)
+            if (controls.key(Controls::command(j)) == key) ++same;
+        if (same > 1) {
+            Log::error(
+                "There are similar commands in the 'controls' list. Use different keys for each "
+                "command.");
+            error = true;
+        }
+    }
+}
+
 void RavoSceneController::onAwake() {
     lastRestart = static_cast<float>(engine().time().time);
     error = false;
+    CheckEqualKeyCodes();
 
     std::vector<RavoSceneController*> all;
     for (RavoSceneController* c : engine().findObjectsOfType<RavoSceneController>(true))
@@ -41,11 +96,7 @@ void RavoSceneController::onAwake() {
     }
 }
 
-RavoVehicleController* RavoSceneController::vehicleAt(int index) const {
-    if (index < 0 || index >= static_cast<int>(vehicles.size())) return nullptr;
-    GameObject* o = vehicles[static_cast<std::size_t>(index)].get();
-    return o ? o->getComponent<RavoVehicleController>() : nullptr;
-}
+// ---- start-up -----------------------------------------------------------------------------
 
 void RavoSceneController::onStart() {
     if (error) {
@@ -53,6 +104,10 @@ void RavoSceneController::onStart() {
             v->gameObject().setActive(false);
         return;
     }
+
+    currentLevel = levelNumber(engine().activeSceneName());
+    InitializeUI();
+    HideLeftRightButton(ControlSettings::GetControl(engine()) == ControlSettings::CTRL_TILT);
 
     if (vehicles.empty()) {
         if (_StartingMode == StartMode::StartInThePlayer && player) player->setActive(true);
@@ -80,7 +135,7 @@ void RavoSceneController::onStart() {
     currentVehicle = index;
     vehicleCode.reset(vehicleAt(index));
 
-    if (RavoVehicleController* car = vehicleCode.get()) {
+    if (RavoVehicleController* starting = vehicleCode.get()) {
         if (_StartingMode == StartMode::StartInThePlayer) {
             if (player) {
                 player->setActive(true);
@@ -91,13 +146,13 @@ void RavoSceneController::onStart() {
         }
         if (_StartingMode == StartMode::StartInTheVehicle) {
             if (player) player->setActive(false);
-            car->EnterInVehicle(true);
+            starting->EnterInVehicle(true);
             EnableOrDisableButtons(true);
-            car->theEngineIsRunning = car->_vehicleSettings.startOn;
+            starting->theEngineIsRunning = starting->_vehicleSettings.startOn;
         } else if (_StartingMode == StartMode::AIInControl) {
-            car->EnterInVehicle(false);
+            starting->EnterInVehicle(false);
             EnableOrDisableButtons(false);
-            car->theEngineIsRunning = car->_vehicleSettings.startOn;
+            starting->theEngineIsRunning = starting->_vehicleSettings.startOn;
         }
     }
     lastCountOfList = static_cast<int>(vehicles.size());
@@ -105,29 +160,37 @@ void RavoSceneController::onStart() {
 
 void RavoSceneController::SetUpFirstVehicleOnRunTime() {
     vehicleCode.reset(vehicleAt(0));
-    RavoVehicleController* car = vehicleCode.get();
-    if (!car) return;
+    RavoVehicleController* first = vehicleCode.get();
+    if (!first) return;
     switch (_StartingMode) {
         case StartMode::StartInTheVehicle:
             if (!player || !player->activeInHierarchy()) {
-                car->EnterInVehicle(true);
+                first->EnterInVehicle(true);
                 EnableOrDisableButtons(true);
-                car->theEngineIsRunning = car->_vehicleSettings.startOn;
+                first->theEngineIsRunning = first->_vehicleSettings.startOn;
             }
             break;
         case StartMode::AIInControl:
-            car->EnterInVehicle(false);
+            first->EnterInVehicle(false);
             EnableOrDisableButtons(false);
-            car->theEngineIsRunning = car->_vehicleSettings.startOn;
+            first->theEngineIsRunning = first->_vehicleSettings.startOn;
             break;
         case StartMode::StartInThePlayer:
-            car->ExitTheVehicle();
+            first->ExitTheVehicle();
             EnableOrDisableButtons(false);
             break;
     }
 }
 
+// ---- the frame step -----------------------------------------------------------------------
+
 void RavoSceneController::onUpdate() {
+    if (driverScript) {
+        scriptBefore_ = scriptNow_.keys;
+        scriptNow_ = driverScript(engine().time().time);
+    }
+
+    backKeyStep();  // also in the error state: both of its actions then do nothing
     if (error || vehicles.empty()) {
         lastCountOfList = 0;
         if (player) player->setActive(true);
@@ -137,10 +200,18 @@ void RavoSceneController::onUpdate() {
         SetUpFirstVehicleOnRunTime();
         lastCountOfList = 1;
     }
+    readDriverInputs();
+    reloadKeyStep();
+    pauseKeyStep();
+
     vehicleCode.reset(vehicleAt(currentVehicle));
-    const bool inside =
-        vehicleCode && vehicleCode->_vehicleState == RavoVehicleController::ControlState::isPlayer;
+    // Taken once: the later steps of this frame go by who drove when it began, even when
+    // the player gets in or out on the way.
+    const bool inside = drivenByPlayer() != nullptr;
     EnableOrDisableButtons(inside);
+    enterExitStep(inside);
+    hintStep(inside);
+    SetCurrentVehicleInputs();
     farVehiclePass(inside);
 }
 
@@ -160,14 +231,5 @@ void RavoSceneController::farVehiclePass(bool inside) {
         if (GameObject* o = entry.get())
             o->setActive(glm::distance(o->transform().position(), reference) < distanceDisable);
 }
-
-void RavoSceneController::SetStuck(bool isStuck) {
-    const float now = static_cast<float>(engine().time().time);
-    if (now <= lastRestart + 3.0f || now <= oneSecondCheck) return;
-    oneSecondCheck = now + 1.5f;
-    stuck = isStuck;
-}
-
-void RavoSceneController::EnableOrDisableButtons(bool) {}
 
 }  // namespace sky

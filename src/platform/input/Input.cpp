@@ -29,6 +29,9 @@ float finiteOr(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
 }
 
+/// The touch device the mouse stands in for while a desktop acts as a phone.
+constexpr std::int64_t kMouseFingerDevice = -1000;
+
 }  // namespace
 
 Input::Input(Source source) : source_(source) {
@@ -117,6 +120,11 @@ void Input::apply(const InputEvent& event) {
         const glm::vec2 delta = m->delta ? *m->delta : m->position - mousePosition_;
         mouseMotion_ += delta;
         mousePosition_ = m->position;
+        if (touchEmulation_) {
+            if (mouseFingerDown_)
+                applyTouch(TouchEvent{kMouseFingerDevice, 0, TouchAction::Move, m->position});
+            return;
+        }
         Pointer& p = mousePointer();
         p.delta += delta;
         p.position = m->position;
@@ -126,6 +134,14 @@ void Input::apply(const InputEvent& event) {
         if (b->button < 0 || b->button >= kMouseButtonCount) return;
         applyKey(mouseButtonKey(b->button), b->down, false);
         mousePosition_ = b->position;
+        if (touchEmulation_) {
+            if (b->button == 0 && b->down != mouseFingerDown_) {
+                mouseFingerDown_ = b->down;
+                applyTouch(TouchEvent{kMouseFingerDevice, 0,
+                                      b->down ? TouchAction::Down : TouchAction::Up, b->position});
+            }
+            return;
+        }
         Pointer& p = mousePointer();
         p.position = b->position;
         if (b->button != 0) return;
@@ -246,6 +262,20 @@ void Input::releaseAll() {
         p.phase = TouchPhase::Canceled;
     }
     fingers_.clear();
+    mouseFingerDown_ = false;
+}
+
+void Input::setTouchScreenEmulation(bool on) {
+    if (on == touchEmulation_) return;
+    // Whatever the mouse held goes, so no press is left half in one world and half in the
+    // other.
+    if (on) {
+        std::erase_if(pointers_, [](const Pointer& p) { return p.isMouse; });
+    } else if (mouseFingerDown_) {
+        applyTouch(TouchEvent{kMouseFingerDevice, 0, TouchAction::Cancel, mousePosition_});
+    }
+    mouseFingerDown_ = false;
+    touchEmulation_ = on;
 }
 
 Pointer& Input::mousePointer() {
@@ -348,6 +378,21 @@ float Input::padVertical() const {
         const float triggers = applyDeadZone(g.axes[static_cast<int>(GamepadAxis::TriggerRight)]) -
                                applyDeadZone(g.axes[static_cast<int>(GamepadAxis::TriggerLeft)]);
         v = furtherFromZero(v, triggers);
+    }
+    return v;
+}
+
+float Input::gamepadAxis(std::string_view name) const {
+    if (name == "Horizontal") return padHorizontal();
+    if (name == "Vertical") return padVertical();
+    return 0.0f;
+}
+
+glm::vec2 Input::gamepadLook() const {
+    glm::vec2 v(0.0f);
+    for (const auto& g : gamepads_) {
+        v.x = furtherFromZero(v.x, applyDeadZone(g.axes[static_cast<int>(GamepadAxis::RightX)]));
+        v.y = furtherFromZero(v.y, -applyDeadZone(g.axes[static_cast<int>(GamepadAxis::RightY)]));
     }
     return v;
 }

@@ -126,6 +126,19 @@ public:
 
     // ---- gamepads ------------------------------------------------------------------
     const std::vector<GamepadState>& gamepads() const { return gamepads_; }
+    /// The pads' part of "Horizontal" or "Vertical" alone (dead zone applied), for readers
+    /// that do not take the keyboard; 0 for any other name.
+    float gamepadAxis(std::string_view name) const;
+    /// The right sticks (x right, y up), dead zone applied; per axis the pad pushed
+    /// further wins.
+    glm::vec2 gamepadLook() const;
+
+    // ---- a desktop acting as a phone --------------------------------------------------
+    /// With it on, the mouse's left button is a finger: presses, drags and releases come
+    /// as a touch pointer (the mouse pointer itself leaves the list), and the game is told
+    /// the screen is a touch screen. Mouse movement still feeds the mouse axes.
+    void setTouchScreenEmulation(bool on);
+    bool emulatesTouchScreen() const { return touchEmulation_; }
 
     // ---- acceleration --------------------------------------------------------------
     /// Device acceleration in g, screen axes (see AccelerationEvent). With tilt keys set,
@@ -226,6 +239,9 @@ private:
     bool hasAccelerometer_ = false;
     TiltKeySettings tilt_;
     float tiltAngle_ = 0.0f;
+
+    bool touchEmulation_ = false;
+    bool mouseFingerDown_ = false;
 
     mutable std::vector<std::string> unknownAxesLogged_;
 };

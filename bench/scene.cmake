@@ -1,0 +1,1 @@
+skyway_bench(bench_scene bench/scene/SceneControllerBench.cpp)

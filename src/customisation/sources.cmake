@@ -1,0 +1,3 @@
+list(APPEND SKYWAY_GAME_SOURCES
+  src/customisation/ControlSettings.cpp
+)

@@ -1,0 +1,11 @@
+skyway_test(scene_controller_tests
+  tests/scene/SceneRig.cpp
+  tests/scene/SceneControllerStartupTest.cpp
+  tests/scene/DriverInputTest.cpp
+  tests/scene/GamepadDrivingTest.cpp
+  tests/scene/LevelUiTest.cpp
+  tests/scene/LevelScreensTest.cpp
+)
+skyway_test(scene_controller_gl_tests
+  tests/scene/TouchUiPictureTest.cpp
+)
