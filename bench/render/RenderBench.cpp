@@ -20,7 +20,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderTestPage.h"
 #include "support/BenchWindow.h"
-#include "support/SubmitTimer.h"
+#include "support/UntimedBlits.h"
 
 namespace sky {
 namespace {
@@ -71,7 +71,7 @@ BENCHMARK(BM_GatherNull)->Arg(0)->Arg(150)->Arg(600)->Unit(benchmark::kMicroseco
 
 using bench::sharedWindow;
 
-// render() up to the copy of the finished picture to the window: the submission cost a
+// render() without its copy of the finished picture to the window: the submission cost a
 // phone's CPU would pay. The copy, where the software GPU draws the whole frame, and the wait
 // for the GPU are outside the timed part.
 void BM_GlSubmit(benchmark::State& state) {
@@ -91,11 +91,11 @@ void BM_GlSubmit(benchmark::State& state) {
     buildScene(e, static_cast<int>(state.range(0)));
     for (int i = 0; i < 3; ++i) e.runFrame(1.0f / 60.0f);
     r.finish();
-    bench::SubmitTimer submit(state);
+    bench::UntimedBlits blits(state);
     for (auto _ : state) {
-        submit.arm();
         r.render(e);
-        if (!submit.stop()) {
+        state.PauseTiming();
+        if (blits.take() == 0) {
             state.SkipWithError("the frame was never copied to the window");
             break;
         }

@@ -1,7 +1,7 @@
 // What one frame of the sandbox costs the CPU: the game's car on the shared test course,
 // driven round in a wide circle, simulated and drawn at 1280 x 720. The frame is everything
 // the engine does in it (input, physics steps with the car's own work, frame updates, the
-// camera, the drawn car's poses, gathering and GPU submission) up to the copy of the finished
+// camera, the drawn car's poses, gathering and GPU submission) but the copy of the finished
 // picture to the window; that copy, where this machine's software GPU draws the whole frame,
 // and the wait for the GPU are outside the timed part, so the figure is the cost a phone's
 // CPU would pay. The whole frame with the drawing is timed beside it, for scale. Draw calls
@@ -22,7 +22,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "support/BenchWindow.h"
-#include "support/SubmitTimer.h"
+#include "support/UntimedBlits.h"
 
 namespace sky {
 namespace {
@@ -95,11 +95,11 @@ void BM_SandboxFrameGl(benchmark::State& state) {
     Engine e;
     GlRenderer* r = buildSandboxGl(e, state, state.range(0) != 0);
     if (!r) return;
-    bench::SubmitTimer submit(state);
+    bench::UntimedBlits blits(state);
     for (auto _ : state) {
-        submit.arm();
         e.runFrame(kFrame);
-        if (!submit.stop()) {
+        state.PauseTiming();
+        if (blits.take() == 0) {
             state.SkipWithError("the frame was never copied to the window");
             break;
         }
