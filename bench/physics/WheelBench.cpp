@@ -81,9 +81,9 @@ struct OurScene {
 };
 
 // The raycaster a user of Bullet's raycast vehicle writes: the default one tests every ray
-// against the vehicle's own chassis, which the ray starts inside, and that costs a quarter of
-// the whole step. This one leaves the chassis (and anything that takes no contacts) out
-// before the narrow phase, as our wheels leave out their own body, and answers as the
+// against the vehicle's own chassis, which the ray starts inside, and that costs about a third
+// of the instructions of the whole step. This one leaves the chassis (and anything that takes no
+// contacts) out before the narrow phase, as our wheels leave out their own body, and answers as the
 // default does.
 class ChassisSkippingRaycaster : public btVehicleRaycaster {
 public:
