@@ -1,5 +1,7 @@
 // Our physics wheels against Bullet's own raycast vehicle, side by side on the shared course
-// with a 20,000-triangle ground: microseconds per physics step for 1 and for 20 bodies.
+// with a 20,000-triangle ground: microseconds per physics step for 1 and for 20 bodies. Both
+// cast their suspension rays past their own chassis, so neither pays for testing a ray
+// against the body it starts in.
 //
 //   bench_physics                         Google Benchmark runs of all four cases
 //   bench_physics --plain ours|bullet BODIES STEPS
@@ -78,16 +80,54 @@ struct OurScene {
     }
 };
 
+// The raycaster a user of Bullet's raycast vehicle writes: the default one tests every ray
+// against the vehicle's own chassis, which the ray starts inside, and that costs about a third
+// of the instructions of the whole step. This one leaves the chassis (and anything that takes no
+// contacts) out before the narrow phase, as our wheels leave out their own body, and answers as the
+// default does.
+class ChassisSkippingRaycaster : public btVehicleRaycaster {
+public:
+    ChassisSkippingRaycaster(btDynamicsWorld& world, const btCollisionObject& chassis)
+        : world_(world), chassis_(chassis) {}
+
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override {
+        struct Ray : btCollisionWorld::ClosestRayResultCallback {
+            const btCollisionObject* chassis;
+            Ray(const btVector3& a, const btVector3& b, const btCollisionObject* c)
+                : ClosestRayResultCallback(a, b), chassis(c) {}
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                return o != chassis && o->hasContactResponse() &&
+                       ClosestRayResultCallback::needsCollision(proxy);
+            }
+        };
+        Ray ray(from, to, &chassis_);
+        world_.rayTest(from, to, ray);
+        if (!ray.hasHit()) return nullptr;
+        const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);
+        if (!body) return nullptr;
+        result.m_hitPointInWorld = ray.m_hitPointWorld;
+        result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+        result.m_distFraction = ray.m_closestHitFraction;
+        return const_cast<btRigidBody*>(body);
+    }
+
+private:
+    btDynamicsWorld& world_;
+    const btCollisionObject& chassis_;
+};
+
 // The same bodies on Bullet's raycast vehicle: the same chassis box, mass, centre of mass,
 // wheel positions, spring, damper and travel, in the same world with the same ground.
 struct BulletScene {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
     PhysicsWorld* world = nullptr;
     btRaycastVehicle::btVehicleTuning tuning;
-    std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
     std::vector<std::unique_ptr<btBoxShape>> boxes;
     std::vector<std::unique_ptr<btCompoundShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> chassis;
+    std::vector<std::unique_ptr<ChassisSkippingRaycaster>> raycasters;  // outlive the vehicles
     std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
 
     explicit BulletScene(int count) {
@@ -97,7 +137,6 @@ struct BulletScene {
         world = engine->system<PhysicsWorld>();
         world->step(kStep);  // binds the course's colliders
         btDiscreteDynamicsWorld& bw = world->bulletWorld();
-        raycaster = std::make_unique<btDefaultVehicleRaycaster>(&bw);
         const TestBodyOptions b;
         tuning.m_suspensionStiffness = b.spring / b.mass;  // Bullet scales by the chassis mass
         tuning.m_suspensionDamping = b.damper / b.mass;
@@ -125,6 +164,7 @@ struct BulletScene {
             auto body = std::make_unique<btRigidBody>(info);
             body->setActivationState(DISABLE_DEACTIVATION);
             bw.addRigidBody(body.get());
+            auto raycaster = std::make_unique<ChassisSkippingRaycaster>(bw, *body);
             auto v = std::make_unique<btRaycastVehicle>(tuning, body.get(), raycaster.get());
             v->setCoordinateSystem(0, 1, 2);
             for (int w = 0; w < 4; ++w) {
@@ -138,6 +178,7 @@ struct BulletScene {
             boxes.push_back(std::move(box));
             shapes.push_back(std::move(shape));
             chassis.push_back(std::move(body));
+            raycasters.push_back(std::move(raycaster));
             vehicles.push_back(std::move(v));
         }
         for (int s = 0; s < 50; ++s) step();

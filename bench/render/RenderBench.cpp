@@ -1,7 +1,8 @@
 // What rendering costs the CPU per frame: gathering, culling, light choice and sorting (the
 // null renderer, which does all of that and draws nothing), and the GPU back end's
-// submission on a real offscreen context at 1280 x 720. Draw calls per frame are reported as
-// counters next to the times.
+// submission on a real offscreen context at 1280 x 720, beside the whole frame as this
+// machine's software GPU draws it. Draw calls per frame are reported as counters next to the
+// times.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderTestPage.h"
 #include "support/BenchWindow.h"
+#include "support/UntimedBlits.h"
 
 namespace sky {
 namespace {
@@ -69,8 +71,9 @@ BENCHMARK(BM_GatherNull)->Arg(0)->Arg(150)->Arg(600)->Unit(benchmark::kMicroseco
 
 using bench::sharedWindow;
 
-// CPU time of render() alone: the GPU is waited for outside the timed part, so this is the
-// submission cost a phone's CPU would pay, not llvmpipe's drawing.
+// render() without its copy of the finished picture to the window: the submission cost a
+// phone's CPU would pay. The copy, where the software GPU draws the whole frame, and the wait
+// for the GPU are outside the timed part.
 void BM_GlSubmit(benchmark::State& state) {
     Log::setMinimumLevel(LogLevel::Error);
     const bool gles = state.range(1) != 0;
@@ -88,9 +91,14 @@ void BM_GlSubmit(benchmark::State& state) {
     buildScene(e, static_cast<int>(state.range(0)));
     for (int i = 0; i < 3; ++i) e.runFrame(1.0f / 60.0f);
     r.finish();
+    bench::UntimedBlits blits(state);
     for (auto _ : state) {
         r.render(e);
         state.PauseTiming();
+        if (blits.take() == 0) {
+            state.SkipWithError("the frame was never copied to the window");
+            break;
+        }
         r.finish();
         state.ResumeTiming();
     }
@@ -102,27 +110,42 @@ BENCHMARK(BM_GlSubmit)
     ->Args({0, 1})
     ->Args({150, 1})
     ->ArgNames({"boxes", "gles"})
+    // A fixed count: the untimed drawing of each frame takes many times the timed part, so
+    // running until the timed part adds up to the usual half second would take minutes.
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
 
-// Whole frames on this machine's software GPU, for scale: render() and the GPU's drawing.
+// The same frames whole, for scale: render() and the software GPU's drawing, in wall time.
 void BM_GlFrame(benchmark::State& state) {
     Log::setMinimumLevel(LogLevel::Error);
-    Window* w = sharedWindow(false);
+    Window* w = sharedWindow(state.range(1) != 0);
     if (!w) {
         state.SkipWithError("no GL context");
         return;
     }
     Engine e;
     auto& r = e.addSystem<GlRenderer>(w->drawableSize().x, w->drawableSize().y);
-    buildScene(e, 0);
+    if (!r.ok()) {
+        state.SkipWithError(r.error().c_str());
+        return;
+    }
+    buildScene(e, static_cast<int>(state.range(0)));
     for (int i = 0; i < 3; ++i) e.runFrame(1.0f / 60.0f);
+    r.finish();
     for (auto _ : state) {
         r.render(e);
         r.finish();
     }
     report(state, r);
 }
-BENCHMARK(BM_GlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlFrame)
+    ->Args({0, 0})
+    ->Args({150, 0})
+    ->Args({0, 1})
+    ->Args({150, 1})
+    ->ArgNames({"boxes", "gles"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace sky

@@ -1,9 +1,11 @@
 // What one frame of the sandbox costs the CPU: the game's car on the shared test course,
 // driven round in a wide circle, simulated and drawn at 1280 x 720. The frame is everything
 // the engine does in it (input, physics steps with the car's own work, frame updates, the
-// camera, the drawn car's poses, gathering and GPU submission); the GPU is waited for
-// outside the timed part, so the figure is the submission cost a phone's CPU would pay, not
-// the drawing of this machine's software GPU. Draw calls per frame are reported beside it.
+// camera, the drawn car's poses, gathering and GPU submission) but the copy of the finished
+// picture to the window; that copy, where this machine's software GPU draws the whole frame,
+// and the wait for the GPU are outside the timed part, so the figure is the cost a phone's
+// CPU would pay. The whole frame with the drawing is timed beside it, for scale. Draw calls
+// per frame are reported beside both.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "support/BenchWindow.h"
+#include "support/UntimedBlits.h"
 
 namespace sky {
 namespace {
@@ -69,36 +72,73 @@ void report(benchmark::State& state, const Renderer& r) {
 
 using bench::sharedWindow;
 
-void BM_SandboxFrameGl(benchmark::State& state) {
-    Log::setMinimumLevel(LogLevel::Error);
-    Window* w = sharedWindow(state.range(0) != 0);
+/// The sandbox on the shared window's context, under way; null (and the case skipped) when
+/// there is no context or the renderer does not build.
+GlRenderer* buildSandboxGl(Engine& e, benchmark::State& state, bool gles) {
+    Window* w = sharedWindow(gles);
     if (!w) {
         state.SkipWithError("no GL context");
-        return;
+        return nullptr;
     }
-    Engine e;
     auto& r = e.addSystem<GlRenderer>(w->drawableSize().x, w->drawableSize().y);
     if (!r.ok()) {
         state.SkipWithError(r.error().c_str());
-        return;
+        return nullptr;
     }
-    if (!buildSandbox(e, state)) return;
+    if (!buildSandbox(e, state)) return nullptr;
     r.finish();
+    return &r;
+}
+
+void BM_SandboxFrameGl(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    Engine e;
+    GlRenderer* r = buildSandboxGl(e, state, state.range(0) != 0);
+    if (!r) return;
+    bench::UntimedBlits blits(state);
     for (auto _ : state) {
         e.runFrame(kFrame);
         state.PauseTiming();
-        r.finish();
+        if (blits.take() == 0) {
+            state.SkipWithError("the frame was never copied to the window");
+            break;
+        }
+        r->finish();
         state.ResumeTiming();
     }
-    report(state, r);
+    report(state, *r);
 }
 BENCHMARK(BM_SandboxFrameGl)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("gles")
+    // A fixed count: the untimed drawing of each frame takes many times the timed part, so
+    // running until the timed part adds up to the usual half second would take minutes.
+    ->Iterations(120)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+// The whole frame, drawing included, in wall time.
+void BM_SandboxWholeFrameGl(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    Engine e;
+    GlRenderer* r = buildSandboxGl(e, state, state.range(0) != 0);
+    if (!r) return;
+    for (auto _ : state) {
+        e.runFrame(kFrame);
+        r->finish();
+    }
+    report(state, *r);
+}
+BENCHMARK(BM_SandboxWholeFrameGl)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("gles")
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same frame with the null renderer: simulation and gathering without a GPU, so the
 // difference to the case above is the GPU submission.

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 namespace sky {
 namespace {
 
@@ -10,18 +13,15 @@ double sdlSeconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
 }
 
-void sdlSleep(double seconds) {
-    // The system sleep may oversleep by a millisecond or more; sleep short of the mark and
-    // spin the rest.
-    const double until = sdlSeconds() + seconds;
-    if (seconds > 0.002) SDL_Delay(static_cast<Uint32>((seconds - 0.0015) * 1000.0));
-    while (sdlSeconds() < until) {
-    }
+// SDL_Delay takes whole milliseconds, too coarse to sleep to a fraction of a millisecond
+// before the mark.
+void systemSleep(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 }  // namespace
 
-FramePacer::FramePacer() : FramePacer(sdlSeconds, sdlSleep) {}
+FramePacer::FramePacer() : FramePacer(sdlSeconds, systemSleep) {}
 
 FramePacer::FramePacer(Clock clock, Sleep sleep)
     : clock_(std::move(clock)), sleep_(std::move(sleep)) {}
@@ -39,12 +39,19 @@ void FramePacer::wait(int fps) {
         return;
     }
     if (t < next_) {
-        sleep_(next_ - t);
+        waitUntil(next_);
         next_ += interval;
     } else if (t - next_ > interval) {
         next_ = t + interval;  // more than a frame late: no burst of short frames after it
     } else {
         next_ += interval;
+    }
+}
+
+void FramePacer::waitUntil(double mark) {
+    for (double left = mark - clock_(); left > kSpinSeconds; left = mark - clock_())
+        sleep_(left - kSpinSeconds);
+    while (clock_() < mark) {
     }
 }
 

@@ -3,6 +3,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/app/AppRunner.h"
@@ -108,43 +110,102 @@ TEST(Window, DisplayOptionsMakeWindowSettings) {
 
 // ---- pacing ---------------------------------------------------------------------------
 
+// Each reading of the clock takes a microsecond, so a spin on it costs time as it does on
+// a real clock, and is measured; each sleep lasts what `wakes` says for what was asked.
 struct FakeClock {
+    static constexpr double kTick = 1e-6;
     double t = 0.0;
+    double spinning = 0.0;  ///< time spent reading the clock since the last sleep
+    double spun = 0.0;      ///< the longest such stretch in this wait
     std::vector<double> sleeps;
+    std::function<double(double)> wakes = [](double asked) { return asked; };
     FramePacer pacer() {
-        return FramePacer([this] { return t; },
-                          [this](double s) {
-                              sleeps.push_back(s);
-                              t += s;
-                          });
+        return FramePacer(
+            [this] {
+                t += kTick;
+                spinning += kTick;
+                spun = std::max(spun, spinning);
+                return t;
+            },
+            [this](double s) {
+                sleeps.push_back(s);
+                spinning = 0.0;
+                t += wakes(s);
+            });
+    }
+    /// One wait at `fps` after `work` seconds of frame work: sleeps and spin of this wait.
+    void frame(FramePacer& p, double work, int fps = 50) {
+        t += work;
+        sleeps.clear();
+        spinning = spun = 0.0;
+        p.wait(fps);
     }
 };
+
+// The longest a wait may spin: the pacer's tail, and a reading or two around it.
+constexpr double kMostSpin = FramePacer::kSpinSeconds + 3 * FakeClock::kTick;
+
+TEST(FramePacer, SleepsToTheMarkSpinningOnlyItsShortTail) {
+    FakeClock c;
+    FramePacer p = c.pacer();
+    p.wait(50);  // the first frame sets the beat
+    const double beat = c.t;
+    c.frame(p, 0.005);  // 5 ms of work in a 20 ms frame
+    ASSERT_EQ(c.sleeps.size(), 1u);
+    EXPECT_NEAR(c.sleeps[0], 0.015 - FramePacer::kSpinSeconds, 1e-5);
+    EXPECT_LE(c.spun, kMostSpin);
+    EXPECT_GE(c.t, beat + 0.020);  // never short of the mark
+    EXPECT_NEAR(c.t, beat + 0.020, 1e-5);
+
+    // A sleep that wakes early (a signal): sleep again, never spin the rest.
+    c.wakes = [](double asked) { return asked / 3; };
+    c.frame(p, 0.002);
+    EXPECT_GE(c.sleeps.size(), 3u);
+    EXPECT_LE(c.spun, kMostSpin);
+    EXPECT_GE(c.t, beat + 0.040);
+    EXPECT_NEAR(c.t, beat + 0.040, 1e-5);
+
+    // A sleep that wakes 1.5 ms late, past the mark: no spin at all, and the next frame is
+    // that much shorter, so the beat holds.
+    c.wakes = [](double asked) { return asked + 0.0015; };
+    c.frame(p, 0.010);
+    EXPECT_EQ(c.sleeps.size(), 1u);
+    EXPECT_LE(c.spun, 4 * FakeClock::kTick);
+    EXPECT_NEAR(c.t, beat + 0.0613, 1e-5);
+    c.wakes = [](double asked) { return asked; };
+    c.frame(p, 0.010);
+    EXPECT_NEAR(c.sleeps.at(0), 0.0087 - FramePacer::kSpinSeconds, 1e-5);
+    EXPECT_NEAR(c.t, beat + 0.080, 1e-5);
+
+    // Less than the tail left: a spin of that little, no sleep.
+    c.frame(p, 0.020 - 0.0001);
+    EXPECT_TRUE(c.sleeps.empty());
+    EXPECT_LE(c.spun, kMostSpin);
+    EXPECT_GE(c.t, beat + 0.100);
+}
 
 TEST(FramePacer, HoldsASteadyCadenceAndStartsAfreshAfterALongFrame) {
     FakeClock c;
     FramePacer p = c.pacer();
-    p.wait(50);  // the first frame sets the beat
-    c.t += 0.005;
-    p.wait(50);  // 5 ms of work in a 20 ms frame
+    p.wait(50);
+    const double beat = c.t;
+    c.frame(p, 0.025);  // a slow frame, under one interval late: no wait, beat kept
+    EXPECT_TRUE(c.sleeps.empty());
+    c.frame(p, 0.010);  // the next frame makes up for it
+    EXPECT_FALSE(c.sleeps.empty());
+    EXPECT_NEAR(c.t, beat + 0.040, 1e-5);  // back on the beat
+
+    c.frame(p, 0.5);  // a stall: no burst of short frames after it
+    const double afresh = c.t;
+    c.frame(p, 0.001);
     ASSERT_EQ(c.sleeps.size(), 1u);
-    EXPECT_NEAR(c.sleeps[0], 0.015, 1e-9);
-    c.t += 0.025;  // a slow frame, under one interval late: no sleep, beat kept
-    p.wait(50);
-    EXPECT_EQ(c.sleeps.size(), 1u);
-    c.t += 0.010;  // the next frame makes up for it
-    p.wait(50);
-    ASSERT_EQ(c.sleeps.size(), 2u);
-    EXPECT_NEAR(c.t, 0.060, 1e-9);  // back on the beat
+    EXPECT_NEAR(c.sleeps[0], 0.019 - FramePacer::kSpinSeconds, 1e-5);
+    EXPECT_NEAR(c.t, afresh + 0.020, 1e-5);
 
-    c.t += 0.5;  // a stall: no burst of short frames after it
-    p.wait(50);
-    c.t += 0.001;
-    p.wait(50);
-    ASSERT_EQ(c.sleeps.size(), 3u);
-    EXPECT_NEAR(c.sleeps.back(), 0.019, 1e-9);
-
-    p.wait(0);  // no target: never waits
-    EXPECT_EQ(c.sleeps.size(), 3u);
+    c.frame(p, 0.001);
+    c.frame(p, 0.0, 0);  // no target: never waits
+    EXPECT_TRUE(c.sleeps.empty());
+    EXPECT_LE(c.spun, 2 * FakeClock::kTick);
 }
 
 // ---- the loops --------------------------------------------------------------------------
