@@ -49,6 +49,9 @@ PhysicsWorld::PhysicsWorld() {
     // Deep overlaps are resolved by moving bodies apart without giving them speed.
     info.m_splitImpulse = true;
     info.m_numIterations = 10;
+    // Bounds are refreshed for bodies that move; static ground and triggers are refreshed
+    // where this world moves them, not every step.
+    world_->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -173,6 +176,7 @@ void PhysicsWorld::unbindCollider(Collider& c) {
     if (c.object_) {
         world_->removeCollisionObject(c.object_.get());
         c.object_.reset();
+        ++staticVersion_;
     }
     if (c.body_) {
         Rigidbody* b = c.body_;
@@ -221,6 +225,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.shape_.get());
         c.object_ = std::make_unique<btRigidBody>(info);
     }
+    ++staticVersion_;
     c.object_->setUserPointer(&c);
     c.object_->setUserIndex(kStaticCollider);
     const PhysicMaterialRef& m = c.sharedMaterial();
@@ -285,6 +290,8 @@ void PhysicsWorld::syncStatics() {
         c->object_->setWorldTransform(phys::toBt(at, t.rotation()));
         world_->updateSingleAabb(c->object_.get());
         c->syncedVersion_ = t.version();
+        // A trigger carried by a body moves every step; the wheels never stand on one.
+        if (!c->isTrigger_) ++staticVersion_;
     }
 }
 
@@ -314,8 +321,8 @@ void PhysicsWorld::onRender(Engine& engine) {
         if (!b->interpolate_ || b->kinematic_ || !b->body_) continue;
         Transform& t = b->transform();
         if (t.version() != b->syncedVersion_) continue;  // moved by hand since the step
-        t.setPosition(b->interpolatedPosition(alpha));
-        t.setRotation(b->interpolatedRotation(alpha));
+        // One change of the pose, so the object's children are marked stale once.
+        t.setPositionAndRotation(b->interpolatedPosition(alpha), b->interpolatedRotation(alpha));
         drawnInterpolated_.push_back(b);
     }
 }
@@ -326,8 +333,7 @@ void PhysicsWorld::onEndOfFrame(Engine&) {
     for (Rigidbody* b : drawnInterpolated_) {
         if (!b->body_) continue;
         Transform& t = b->transform();
-        t.setPosition(b->currPosition_);
-        t.setRotation(b->currRotation_);
+        t.setPositionAndRotation(b->currPosition_, b->currRotation_);
         b->syncedVersion_ = t.version();
     }
     drawnInterpolated_.clear();

@@ -74,6 +74,10 @@ public:
     /// One step without an engine around it (benchmarks, tools).
     void step(float dt);
 
+    /// Changes whenever a static collider is placed in the world, taken out of it, moved or
+    /// rebuilt (what the wheels keep of the ground starts again then).
+    std::uint64_t staticVersion() const { return staticVersion_; }
+
 private:
     friend class Collider;
     friend class Rigidbody;
@@ -93,8 +97,10 @@ private:
     void unbindCollider(Collider& c);
     void syncStatics();
     void dispatchContacts(float dt);
-    /// Swept test of a fast body's shapes from its pose before the step to its pose after;
-    /// a hit moves it back to where it first touched. True when it was moved.
+    /// Swept test of a fast body's shapes from its pose before the step to its pose after,
+    /// for a body that moved farther than its smallest half-extent (a slower one still
+    /// overlaps whatever it reached, which the contacts resolve); a hit moves it back to
+    /// where it first touched. True when it was moved.
     bool sweepFastBody(Rigidbody& b);
     Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
 
@@ -112,6 +118,7 @@ private:
     std::set<std::pair<Collider*, Collider*>> triggering_;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::uint64_t steps_ = 0;
+    std::uint64_t staticVersion_ = 0;
     bool bindingsDirty_ = true;
     bool drawInterpolated_ = true;
     std::vector<Rigidbody*> drawnInterpolated_;  // bodies moved for drawing this frame
