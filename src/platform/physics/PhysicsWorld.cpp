@@ -94,10 +94,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
     c.world_ = nullptr;
     c.registered_ = false;
     std::erase(colliders_, &c);
-    for (auto it = touching_.begin(); it != touching_.end();)
-        it = (it->first == &c || it->second == &c) ? touching_.erase(it) : std::next(it);
-    for (auto it = triggering_.begin(); it != triggering_.end();)
-        it = (it->first == &c || it->second == &c) ? triggering_.erase(it) : std::next(it);
+    auto involves = [&](const ColliderPair& p) { return p.first == &c || p.second == &c; };
+    std::erase_if(touching_, involves);
+    std::erase_if(triggering_, involves);
     for (WheelCollider* w : wheels_)
         if (w->hit_.collider == &c) {
             w->hit_.collider = nullptr;
@@ -442,9 +441,9 @@ struct SweepFirstTouch : btCollisionWorld::ClosestConvexResultCallback {
 bool PhysicsWorld::sweepFastBody(Rigidbody& b) {
     btRigidBody* rb = b.body_.get();
     const btTransform to = rb->getWorldTransform();
-    const btTransform from(toBt(b.preStepRotation_), toBt(b.preStepCom_));
-    const btVector3 motion = to.getOrigin() - from.getOrigin();
+    const btVector3 motion = to.getOrigin() - toBt(b.preStepCom_);
     if (motion.length() <= b.ccdThreshold_) return false;
+    const btTransform from(toBt(b.preStepRotation_), toBt(b.preStepCom_));
     btScalar first = 1.0f;
     btVector3 normal(0, 0, 0);
     const btCompoundShape* compound = b.compound_.get();
