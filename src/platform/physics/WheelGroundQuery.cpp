@@ -85,26 +85,6 @@ struct Closest : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
-// One ray against kept triangles, in the mesh's own frame, reporting as Bullet's ray test of a
-// triangle mesh does.
-struct TriangleRay : btTriangleRaycastCallback {
-    Closest& result;
-    const btCollisionObject* object;
-    const btMatrix3x3& basis;
-    TriangleRay(const btVector3& from, const btVector3& to, Closest& r, const btCollisionObject* o,
-                const btMatrix3x3& b)
-        : btTriangleRaycastCallback(from, to, r.m_flags), result(r), object(o), basis(b) {
-        m_hitFraction = r.m_closestHitFraction;
-    }
-    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int index) override {
-        btCollisionWorld::LocalShapeInfo info;
-        info.m_shapePart = part;
-        info.m_triangleIndex = index;
-        btCollisionWorld::LocalRayResult r(object, &info, basis * normal, fraction);
-        return result.addSingleResult(r, true);
-    }
-};
-
 bool overlaps(const btVector3& aLo, const btVector3& aHi, const btVector3& bLo,
               const btVector3& bHi) {
     return aLo.x() <= bHi.x() && aHi.x() >= bLo.x() && aLo.y() <= bHi.y() && aHi.y() >= bLo.y() &&
@@ -117,9 +97,14 @@ bool contains(const btVector3& outLo, const btVector3& outHi, const btVector3& l
            hi.x() <= outHi.x() && hi.y() <= outHi.y() && hi.z() <= outHi.z();
 }
 
+// (Bullet's vector comparison also compares a fourth, unused figure.)
+bool same(const btVector3& a, const btVector3& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+}
+
 bool samePlace(const btTransform& a, const btTransform& b) {
-    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
-           a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
 }
 
 }  // namespace
@@ -130,6 +115,29 @@ WheelGroundQuery::Hit WheelGroundQuery::castThroughWorld(btCollisionWorld& world
     Closest c(ray.from, ray.to, self);
     world.rayTest(ray.from, ray.to, c);
     return c.hit();
+}
+
+bool WheelGroundQuery::hitTriangle(const Triangle& t, const btVector3& from, const btVector3& to,
+                                   btScalar nearest, btScalar& fraction, btVector3& normal) {
+    btScalar distA = t.normal.dot(from);
+    distA -= t.offset;
+    btScalar distB = t.normal.dot(to);
+    distB -= t.offset;
+    if (distA * distB >= btScalar(0.0)) return false;  // both ends on one side
+    const btScalar along = distA / (distA - distB);
+    if (!(along < nearest)) return false;
+    btVector3 point;
+    point.setInterpolate3(from, to, along);
+    // Inside every edge, within the tolerance that lets a ray along an edge hit.
+    const btVector3 v0p = t.v[0] - point;
+    const btVector3 v1p = t.v[1] - point;
+    if (!(v0p.cross(v1p).dot(t.normal) >= t.tolerance)) return false;
+    const btVector3 v2p = t.v[2] - point;
+    if (!(v1p.cross(v2p).dot(t.normal) >= t.tolerance)) return false;
+    if (!(v2p.cross(v0p).dot(t.normal) >= t.tolerance)) return false;
+    fraction = along;
+    normal = distA <= btScalar(0.0) ? -t.unit : t.unit;
+    return true;
 }
 
 WheelGroundQuery::Patch& WheelGroundQuery::patchFor(const btCollisionObject* o,
@@ -151,7 +159,11 @@ WheelGroundQuery::Patch& WheelGroundQuery::patchFor(const btCollisionObject* o,
                 patch = &p;
                 break;
             }
-        if (!patch) patch = &patches_.emplace_back();
+        if (!patch) {
+            // Room for the most a patch keeps, made once: gathering again allocates nothing.
+            patch = &patches_.emplace_back();
+            patch->triangles.reserve(kMostTriangles);
+        }
     }
     patch->gather = ++gathers_;
     patch->object = o;
@@ -192,6 +204,15 @@ WheelGroundQuery::Patch& WheelGroundQuery::patchFor(const btCollisionObject* o,
             k.v[0] = t[0];
             k.v[1] = t[1];
             k.v[2] = t[2];
+            // Worked out as Bullet's triangle ray test works them out, so the answers match.
+            const btVector3 v10 = t[1] - t[0];
+            const btVector3 v20 = t[2] - t[0];
+            k.normal = v10.cross(v20);
+            k.offset = t[0].dot(k.normal);
+            k.tolerance = k.normal.length2();
+            k.tolerance *= btScalar(-0.0001);
+            k.unit = k.normal;
+            if (k.normal.length2() > 0.0f) k.unit.normalize();
             k.lo = t[0];
             k.lo.setMin(t[1]);
             k.lo.setMin(t[2]);
@@ -247,6 +268,10 @@ void WheelGroundQuery::cast(btCollisionWorld& world, std::uint64_t staticVersion
     gatherNear.self = self;
     gatherNear.out = &near_;
     near_.clear();
+    if (near_.capacity() < 32) {
+        near_.reserve(32);
+        patchOf_.reserve(32);
+    }
     world.getBroadphase()->aabbTest(lo, hi, gatherNear);
 
     // Each static mesh near the rays answers from its kept triangles.
@@ -261,7 +286,10 @@ void WheelGroundQuery::cast(btCollisionWorld& world, std::uint64_t staticVersion
         if (!p.whole) patchOf_[i] = static_cast<std::size_t>(&p - patches_.data());
     }
 
-    if (rayTriangles_.size() != rays.size()) rayTriangles_.resize(rays.size());
+    if (rayTriangles_.size() != rays.size()) {
+        rayTriangles_.resize(rays.size());
+        for (RayTriangles& list : rayTriangles_) list.slots.reserve(kMostTriangles);
+    }
     const btScalar around = kRayMargin + kRayStepsAround * motion.length();
     for (std::size_t r = 0; r < rays.size(); ++r) {
         const Ray& ray = rays[r];
@@ -281,10 +309,13 @@ void WheelGroundQuery::cast(btCollisionWorld& world, std::uint64_t staticVersion
                 btVector3 localLo = from, localHi = from;
                 localLo.setMin(to);
                 localHi.setMax(to);
-                TriangleRay tri(from, to, closest, o, p.placed.getBasis());
+                const btMatrix3x3& basis = p.placed.getBasis();
                 auto test = [&](const Triangle& t) {
-                    if (overlaps(localLo, localHi, t.lo, t.hi))
-                        tri.processTriangle(const_cast<btVector3*>(t.v), t.part, t.index);
+                    if (!overlaps(localLo, localHi, t.lo, t.hi)) return;
+                    btScalar fraction;
+                    btVector3 normal;
+                    if (hitTriangle(t, from, to, closest.m_closestHitFraction, fraction, normal))
+                        closest.take(o, t.part == -1 ? t.index : -1, fraction, basis * normal);
                 };
                 // The ray's own list serves one mesh: the one it had, or any once that one
                 // is no longer near. Another mesh under the same ray is tested whole.

@@ -48,8 +48,13 @@ public:
     static constexpr std::size_t kMostTriangles = 256;
 
 private:
+    // A kept triangle with what the ray test works out of it first: its normal (as the two
+    // edges' cross product, and as a unit vector), its plane's offset along that normal and
+    // the edge tolerance, which grows with its size.
     struct Triangle {
         btVector3 v[3];
+        btVector3 normal, unit;
+        btScalar offset, tolerance;
         btVector3 lo, hi;
         int part, index;
     };
@@ -65,6 +70,11 @@ private:
         std::vector<Triangle> triangles;
     };
 
+    /// Where the ray from..to (the mesh's frame) crosses the triangle nearer than `nearest`:
+    /// Bullet's triangle ray test step for step, on the kept figures. The normal faces the
+    /// ray's start.
+    static bool hitTriangle(const Triangle& t, const btVector3& from, const btVector3& to,
+                            btScalar nearest, btScalar& fraction, btVector3& normal);
     Patch& patchFor(const btCollisionObject* o, std::uint64_t version, const btVector3& lo,
                     const btVector3& hi, const btVector3& motion);
 
