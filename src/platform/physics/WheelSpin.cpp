@@ -38,22 +38,6 @@ float TyreCurve::bendNear(float slip, float range) const {
     return bend;
 }
 
-void TyreCurve::evaluate(float slip, float& value, float& slope) const {
-    const float s = std::fabs(slip);
-    if (s <= e) {
-        const float u = 1.0f - s * invE;
-        value = ev * (1.0f - u * u);
-        slope = 2.0f * ev * u * invE;
-    } else if (s >= a) {
-        value = av;
-        slope = 0.0f;
-    } else {
-        const float t = (s - e) * invSpan;
-        value = ev + (av - ev) * t * t * (3.0f - 2.0f * t);
-        slope = (av - ev) * 6.0f * t * (1.0f - t) * invSpan;
-    }
-}
-
 WheelSpinResult integrateWheelSpin(const WheelSpinInputs& in, float dt, int substeps,
                                    bool eachSubstep) {
     WheelSpinResult out;
@@ -110,9 +94,14 @@ WheelSpinResult integrateWheelSpin(const WheelSpinInputs& in, float dt, int subs
                     // exponential when the line has a balance and the bound is near it, else
                     // at full torque (the smaller answer, and close to the other below).
                     const float allowed = std::sqrt(2.0f * kBendTolerance / bend) / slipPerSpin;
+                    // -ln(1 - q) / k I; its series' first terms, all positive, never
+                    // overstate the time (and need no logarithm).
                     const float q = k > 0.0f ? allowed * k / push : 0.0f;
-                    const float t = q > 0.05f ? (q < 1.0f ? -std::log1p(-q) / k * inertia : 1e9f)
-                                              : allowed * inertia / push;
+                    const float t =
+                        q > 0.05f
+                            ? (q < 1.0f ? q * (1.0f + q * (0.5f + q * (1.0f / 3))) / k * inertia
+                                        : 1e9f)
+                            : allowed * inertia / push;
                     m = t >= static_cast<float>(left) * h
                             ? left
                             : std::clamp(static_cast<int>(t / h), 1, left);

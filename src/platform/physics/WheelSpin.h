@@ -9,6 +9,8 @@
 // curve's bend to move the force off the line by a ten-thousandth of the grip) share one
 // solve: the same answer as every sub-step on its own, in far fewer solves when the wheel
 // rolls steadily.
+#include <cmath>
+
 #include "platform/physics/WheelTypes.h"
 
 namespace sky {
@@ -17,7 +19,21 @@ namespace sky {
 struct TyreCurve {
     explicit TyreCurve(const WheelFrictionCurve& c);
     /// The same shape as WheelFrictionCurve::evaluate, with its slope.
-    void evaluate(float slip, float& value, float& slope) const;
+    void evaluate(float slip, float& value, float& slope) const {
+        const float s = std::fabs(slip);
+        if (s <= e) {
+            const float u = 1.0f - s * invE;
+            value = ev * (1.0f - u * u);
+            slope = 2.0f * ev * u * invE;
+        } else if (s >= a) {
+            value = av;
+            slope = 0.0f;
+        } else {
+            const float t = (s - e) * invSpan;
+            value = ev + (av - ev) * t * t * (3.0f - 2.0f * t);
+            slope = (av - ev) * 6.0f * t * (1.0f - t) * invSpan;
+        }
+    }
 
     /// The largest second derivative of the curve's factor over slips whose size lies
     /// within `range` of |slip|.
