@@ -161,8 +161,8 @@ void BM_CarWholeStep(benchmark::State& state) {
     state.counters["us_per_driving_car"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * cars,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
-    // Gear shifts start a timed sequence, which is made on the heap; the physics step makes
-    // nothing.
+    // The whole frame's: the physics step makes none (its test holds it to that), a gear
+    // shift starts a timed sequence, which lives on the heap.
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<int>(steps, 1));
 }
