@@ -7,8 +7,9 @@
 // one broadphase query per body finds what is near all its wheels, and each static triangle
 // mesh keeps the few triangles around the body until the rays leave the box they were gathered
 // for (the mesh moved, or anything static was rebound, also starts again). Every ray is still
-// tested against every triangle or shape it could touch, with Bullet's own tests, so the answer
-// is the one the whole-world ray test gives.
+// tested against every triangle or shape it could touch, by the tests the whole-world ray test
+// makes (Bullet's own for shapes, its triangle test step for step for kept triangles), so the
+// answer is the one it gives.
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 
