@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
@@ -34,12 +35,41 @@ const bool kBulletCounted = [] {
 
 }  // namespace
 
-// The standard library's operator delete hands memory back to free(), as this takes it; kept
-// out of line so the compiler never pairs the malloc inside with a delete outside.
+// Taken from malloc and handed back to free, every form of new and delete alike (the
+// sanitizers hold each allocation to its own kind of release); kept out of line so the
+// compiler never pairs a malloc inside with a delete outside.
 [[gnu::noinline]] void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept {
+    return ::operator new(size, t);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
 }
 
 namespace sky::test {
@@ -70,6 +100,13 @@ struct StepEnd : EngineSystem {
 
 TEST(StepAllocation, WheeledBodiesOnTheMeshCourseStepWithoutAllocating) {
     ASSERT_TRUE(kBulletCounted);
+    {
+        // The count sees what is made.
+        const long long before = allocations();
+        std::vector<int> made(1000, 7);
+        EXPECT_EQ(allocations() - before, 1);
+        EXPECT_EQ(made[999], 7);
+    }
     TestCourseOptions options;
     options.groundTriangles = 20000;
     CourseRig rig(options);
