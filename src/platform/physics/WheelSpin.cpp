@@ -102,7 +102,9 @@ WheelSpinResult integrateWheelSpin(const WheelSpinInputs& in, float dt, int subs
                             ? (q < 1.0f ? q * (1.0f + q * (0.5f + q * (1.0f / 3))) / k * inertia
                                         : 1e9f)
                             : allowed * inertia / push;
-                    m = t >= static_cast<float>(left) * h
+                    // (Written so that a time that is not a number takes the rest at once
+                    // rather than reach the integer conversion.)
+                    m = !(t < static_cast<float>(left) * h)
                             ? left
                             : std::clamp(static_cast<int>(t / h), 1, left);
                 }
