@@ -180,7 +180,8 @@ public:
     float lastRestart = 0;            ///< s of game time when the controller was created
     float oneSecondCheck = 0;         ///< s of game time, earliest next stuck update
 
-    /// When set, the script stands in for the keyboard, the mouse and the gamepad.
+    /// When set, the script stands in for the keyboard, the mouse and the gamepad, in every
+    /// control scheme (a drive file drives a phone's level as it drives a desktop's).
     DriverScript driverScript;
 
     // ---- start-up and registry ----------------------------------------------------------

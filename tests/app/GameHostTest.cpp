@@ -33,6 +33,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
+#include "scene/RavoSceneController.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
@@ -342,6 +343,36 @@ TEST_P(CarOptionsApply, ToThePlayersCar) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CarOptionsApply, ::testing::Values("sandbox", "TestCourse"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A drive file is the player's hands whatever control scheme the platform picks: acting as
+// a phone, or with the touch controls up on a desktop, it drives the car as at the keyboard.
+TEST(GameHost, ADriveFileDrivesInATouchSchemeToo) {
+    const std::string dir = test::tempDir("host-drive-touch");
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "--platform Android" : "--touch");
+        Options o;
+        o.headless = true;
+        o.scene = "TestCourse";
+        o.seconds = 3.0;
+        o.prefs = dir + "/prefs.json";
+        o.drive = test::sourcePath("assets/drives/launch-and-brake.txt");
+        if (phone)
+            o.platform = RuntimePlatform::Android;
+        else
+            o.touch = true;
+        GameHost host;
+        std::string error;
+        ASSERT_TRUE(host.start(o, error)) << error;
+        ASSERT_EQ(host.run(), 0);
+        const auto* scene = host.engine().findObjectOfType<RavoSceneController>();
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->selectControls, RavoSceneController::ControlType::mobileButton);
+        const auto* c = host.engine().findObjectOfType<RavoVehicleController>();
+        ASSERT_TRUE(c);
+        EXPECT_GE(c->verticalInput, 0.99f);
+        EXPECT_GT(c->KMh, 30.0f) << "the drive did not reach the car";
+    }
+}
 
 // The test course is drawn from a camera behind the car and its engine is heard, as in the
 // sandbox.

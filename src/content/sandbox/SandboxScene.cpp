@@ -22,6 +22,7 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
 #include "scene/DriveScene.h"
+#include "scene/RavoSceneController.h"
 #include "vehicle/RavoVehicleController.h"
 
 namespace sky {
@@ -50,6 +51,7 @@ std::map<const GameObject*, Color> obstacleColours(const TestCourse& course) {
 void takeGameCar(SandboxScene& s, const DriveScene& drive, std::vector<WheelCollider*>& wheels,
                  SandboxCarLook& look) {
     s.vehicle = drive.car;
+    s.controller = drive.controller;
     s.car = &drive.car->gameObject();
     // The car finds its own body when it wakes, after this build.
     s.body = s.car->getComponent<Rigidbody>();
@@ -145,12 +147,19 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, Sandb
     }
     addCarLookAndSound(engine, s, wheels, look);
 
-    GameObject& driverObject = engine.createObject("SandboxDriver");
-    s.driver = &driverObject.addComponent<SandboxDriver>();
-    // A drive file plays into the car itself; the devices would overwrite it every frame.
-    if (options.car.driveFile.empty()) s.driver->vehicle = s.vehicle;
-    s.driver->car = s.plainCar;
-    s.driver->script = options.script;
+    if (gameCar) {
+        // The scene controller alone writes the car's inputs; a drive file, when given, has
+        // already taken the place of the devices there.
+        if (options.script && !s.controller->driverScript)
+            s.controller->driverScript = [script = options.script](double t) {
+                return SandboxControlsToKeys(script(t));
+            };
+    } else {
+        GameObject& driverObject = engine.createObject("SandboxDriver");
+        s.driver = &driverObject.addComponent<SandboxDriver>();
+        s.driver->car = s.plainCar;
+        s.driver->script = options.script;
+    }
 
     addChaseCamera(engine, s);
 

@@ -62,14 +62,15 @@ std::unique_ptr<SandboxRig> makeRecordingSandboxRig(const std::string& wavFile) 
     return fixtureRig({}, wavFile);
 }
 
-std::unique_ptr<SandboxRig> makeGameSandboxRig() {
+std::unique_ptr<SandboxRig> makeGameSandboxRig(const SandboxSceneOptions& options, bool touch) {
     auto rig = std::make_unique<SandboxRig>();
     rig->engine = std::make_unique<Engine>();
     rig->input = &rig->engine->addSystem<Input>();
+    rig->input->setTouchScreenEmulation(touch);
     rig->renderer = &rig->engine->addSystem<NullRenderer>(1280, 720);
-    rig->engine->scenes().add(kSandboxSceneName, kSandboxBuildIndex, [&rig = *rig](Engine& e) {
-        return BuildSandboxScene(e, {}, &rig.scene);
-    });
+    rig->engine->scenes().add(
+        kSandboxSceneName, kSandboxBuildIndex,
+        [&rig = *rig, options](Engine& e) { return BuildSandboxScene(e, options, &rig.scene); });
     if (!rig->engine->loadSceneNow(kSandboxSceneName)) return nullptr;
     return rig;
 }

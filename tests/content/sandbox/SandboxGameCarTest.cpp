@@ -1,5 +1,6 @@
 // The sandbox as `skyway --scene sandbox` builds it, headless: the game's car on the shared
-// test course takes the keyboard through the temporary driver, is drawn where its body and
+// test course takes the keyboard, a gamepad, the touch controls or a script through the
+// level's scene controller (and nothing else writes its inputs), is drawn where its body and
 // wheels are, is followed by the camera and sounds its engine higher as it speeds up.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "SandboxFixture.h"
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxChaseCamera.h"
+#include "content/sandbox/SandboxDriver.h"
 #include "content/sandbox/SandboxEngineSound.h"
 #include "content/sandbox/SandboxPlainCar.h"
 #include "content/sandbox/SandboxScene.h"
@@ -23,6 +25,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
+#include "scene/RavoButton.h"
+#include "scene/RavoSceneController.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
 
@@ -36,10 +40,15 @@ protected:
         ASSERT_TRUE(rig_);
         ASSERT_TRUE(sc().vehicle) << "the sandbox is not on the game's car";
         ASSERT_FALSE(sc().plainCar);
+        ASSERT_TRUE(sc().controller);
+        // One writer of the car's inputs: its scene controller.
+        ASSERT_FALSE(sc().driver);
+        ASSERT_FALSE(eng().findObjectOfType<SandboxDriver>(true));
     }
     Engine& eng() { return *rig_->engine; }
     const SandboxScene& sc() const { return rig_->scene; }
     Input& input() { return *rig_->input; }
+    RavoVehicleController& car() const { return *sc().vehicle; }
     float forwardSpeed() const {
         return glm::dot(sc().body->velocity(), sc().car->transform().forward());
     }
@@ -98,6 +107,137 @@ TEST_F(SandboxGameCarTest, KeyboardDrivesTheCarWhichTheCameraFollowsAndTheEngine
     EXPECT_FALSE(sc().vehicle->handBrakeTrue);
 
     EXPECT_LE(test::lastDrawCalls(*rig_), 150);
+}
+
+TEST_F(SandboxGameCarTest, SBrakesAndHeldAtAStandstillReverses) {
+    // The automatic box takes reverse once the car stands with the brake key held.
+    test::runSeconds(eng(), 1.0f);
+    input().injectKey(KeyCode::W, true);
+    test::runSeconds(eng(), 3.0f);
+    EXPECT_GT(forwardSpeed(), 5.0f);
+    input().injectKey(KeyCode::W, false);
+    input().injectKey(KeyCode::S, true);
+    // From about 65 km/h the brakes take a good two seconds to stop the car.
+    bool stopped = false;
+    for (int i = 0; i < 4 * 60 && !stopped; ++i) {
+        test::runFrames(eng(), 1);
+        stopped = forwardSpeed() < 0.5f;
+    }
+    ASSERT_TRUE(stopped) << "S brakes";
+    EXPECT_EQ(car().verticalInput, -1.0f);
+    EXPECT_GE(car().currentGear, 0) << "braked to a stop, not yet reversing";
+    test::runSeconds(eng(), 2.0f);
+    EXPECT_EQ(car().currentGear, -1);
+    EXPECT_LT(forwardSpeed(), -1.0f) << "held at a standstill, S reverses";
+}
+
+TEST_F(SandboxGameCarTest, WithAManualBoxSpaceTogglesTheHandbrakeOncePerPress) {
+    // One press, one toggle: with two drivers each toggling it, a press left it as it was.
+    car().automaticGears = false;
+    test::runSeconds(eng(), 0.5f);
+    auto press = [&] {
+        input().injectKey(KeyCode::Space, true);
+        test::runFrames(eng(), 2);
+        input().injectKey(KeyCode::Space, false);
+        test::runFrames(eng(), 2);
+    };
+    press();
+    EXPECT_TRUE(car().handBrakeTrue) << "on, and it stays on once the key is let go";
+    press();
+    EXPECT_FALSE(car().handBrakeTrue);
+}
+
+TEST_F(SandboxGameCarTest, GamepadDrivesAHoldsTheHandbrakeAndTheShouldersShiftAManualBox) {
+    Input& in = input();
+    in.inject(GamepadConnectionEvent{0, true, "test pad"});
+    test::runSeconds(eng(), 1.0f);
+    in.injectGamepadAxis(0, GamepadAxis::TriggerRight, 1.0f);
+    in.injectGamepadAxis(0, GamepadAxis::LeftX, -0.8f);
+    test::runSeconds(eng(), 3.0f);
+    EXPECT_GT(forwardSpeed(), 4.0f);
+    EXPECT_NEAR(car().horizontalInput, -0.8f, 0.1f);
+    EXPECT_LT(sc().car->transform().forward().x, -0.1f) << "the stick to the left steers left";
+
+    auto button = [&](int b, bool down) {
+        in.inject(GamepadButtonEvent{0, b, down});
+        test::runFrames(eng(), 2);
+    };
+    // A holds the automatic's hand brake while it is down.
+    button(0, true);
+    EXPECT_TRUE(car().handBrakeTrue);
+    button(0, false);
+    EXPECT_FALSE(car().handBrakeTrue);
+
+    // The right shoulder is the gear-up key, no longer a hand brake; the left one shifts
+    // down. A manual box takes them.
+    in.injectGamepadAxis(0, GamepadAxis::TriggerRight, 0.0f);
+    car().automaticGears = false;
+    test::runSeconds(eng(), 1.0f);
+    const int gear = car().currentGear;
+    button(10, true);
+    button(10, false);
+    EXPECT_FALSE(car().handBrakeTrue);
+    test::runSeconds(eng(), 1.0f);
+    EXPECT_EQ(car().currentGear, gear + 1);
+    button(9, true);
+    button(9, false);
+    test::runSeconds(eng(), 1.0f);
+    EXPECT_EQ(car().currentGear, gear);
+}
+
+TEST(SandboxTouchControlsTest, OnlyAPhoneOrTouchShowsThemAndTheirPedalDrives) {
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "--touch" : "desktop");
+        auto rig = test::makeGameSandboxRig({}, touch);
+        ASSERT_TRUE(rig);
+        test::runFrames(*rig->engine, 2);
+        RavoSceneController& c = *rig->scene.controller;
+        EXPECT_EQ(c.selectControls, touch ? RavoSceneController::ControlType::mobileButton
+                                          : RavoSceneController::ControlType::windows);
+        for (const Ref<RavoButton>* b :
+             {&c.buttonUp, &c.buttonDown, &c.buttonLeft, &c.buttonRight}) {
+            ASSERT_TRUE(*b);
+            EXPECT_EQ((*b)->gameObject().activeInHierarchy(), touch) << (*b)->gameObject().name();
+        }
+        int commandButtons = 0;
+        for (int i = 0; i < Controls::kCommandCount; ++i)
+            if (Button* b = c.controls.binding(Controls::command(i)).button.get())
+                commandButtons += b->gameObject().activeInHierarchy() ? 1 : 0;
+        if (touch)
+            EXPECT_GT(commandButtons, 0);
+        else
+            EXPECT_EQ(commandButtons, 0);
+        if (!touch) continue;
+        // A finger on the accelerator drives the car.
+        c.buttonUp->pressing = true;
+        test::runSeconds(*rig->engine, 3.0f);
+        EXPECT_GT(rig->scene.vehicle->verticalInput, 0.9f);
+        EXPECT_GT(rig->scene.vehicle->KMh, 10.0f);
+    }
+}
+
+TEST(SandboxGameCarScriptTest, AScriptDrivesThroughTheControllerInPlaceOfTheKeys) {
+    SandboxSceneOptions o;
+    o.script = [](double t) {
+        SandboxControls c;
+        c.vertical = t > 0.5 ? 5.0f : NAN;  // beyond the pedal's travel, then nonsense
+        c.horizontal = -INFINITY;
+        c.handbrake = t > 3.0;
+        return c;
+    };
+    auto rig = test::makeGameSandboxRig(o);
+    ASSERT_TRUE(rig);
+    RavoVehicleController& car = *rig->scene.vehicle;
+    test::runFrames(*rig->engine, 1);
+    EXPECT_EQ(car.verticalInput, 0.0f);
+    EXPECT_EQ(car.horizontalInput, 0.0f);
+    rig->input->injectKey(KeyCode::S, true);  // not read: the script has the pedals
+    test::runSeconds(*rig->engine, 2.0f);
+    EXPECT_EQ(car.verticalInput, 1.0f);
+    EXPECT_GT(car.KMh, 5.0f);
+    EXPECT_FALSE(car.handBrakeTrue);
+    test::runSeconds(*rig->engine, 1.5f);
+    EXPECT_TRUE(car.handBrakeTrue);
 }
 
 TEST(SandboxAwayFromTheOriginTest, CameraStartsBehindTheCarWhereverItStarts) {

@@ -1,7 +1,8 @@
-// The sandbox on a small course, headless: the car rests on its four wheels, drives, steers
-// and brakes from the keyboard axes, the camera keeps it in view from behind, the drawn car
-// and wheels sit where the physics has them, the grounds look different, and the engine's
-// pitch follows the car's speed.
+// The sandbox on a small course of its own, headless, with the plain car and its driver on
+// the game car's bindings: the car rests on its four wheels, drives, steers and brakes from
+// the keyboard axes, the camera keeps it in view from behind, the drawn car and wheels sit
+// where the physics has them, the grounds look different, and the engine's pitch follows the
+// car's speed.
 #include <gtest/gtest.h>
 
 #include <cmath>
