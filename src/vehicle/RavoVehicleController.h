@@ -310,6 +310,15 @@ public:
     void SetCameras();
     void EnableCameras(int nextIndex);
     void CamerasManager();
+    /// The camera command: the next camera of the list, from the last back to the first.
+    void nextCamera();
+    /// Shakes the current camera for an impact, as strongly as its kind takes it; nothing
+    /// when the car has no cameras or `impactTremor` is 0. The collision handling calls it.
+    void shakeCamerasOnImpact();
+    Routine ShakeCameras(float shakeValue, bool returnStartPosition);
+    /// The angle with one turn added below -360 and one taken off above 360, then clamped to
+    /// [min, max].
+    static float ClampAngle(float angle, float min, float max);
     void VehicleSoundsFunction();
     void EnableDisableSfx();
     void SetSoundValuesOnStart();
