@@ -14,7 +14,8 @@
 //                               suspension height
 //   VehicleStabilizers.cpp      anti-roll, slide and yaw aids, air control, drags, downforce
 //   VehiclePresentationHooks.cpp  the calls into cameras, sounds, lights, particles, skid
-//                               marks, damage, wheel meshes and gauges (filled in later)
+//                               marks, damage, wheel meshes and gauges; the cameras' work
+//                               is in presentation/VehicleCameraRig and VehicleCameraMoves
 #include <map>
 #include <string>
 #include <vector>

@@ -321,6 +321,27 @@ TEST_P(CameraKindTest, WhereItIsAndWhereItLooksAfterThreeSecondsOfASteadyDrive) 
 INSTANTIATE_TEST_SUITE_P(Kinds, CameraKindTest, ::testing::ValuesIn(kindCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CarCameras, InSlowMotionTheHeadLookTurnsAsFastPerFrameAsAtFullSpeed) {
+    // The same frame of real time at full and at half speed: the head turns the same share
+    // of the way, a fifth of its 10 degrees, as the player's hand moves at the same pace.
+    for (float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE("time scale " + std::to_string(scale));
+        CarRig rig([] {
+            DriveSceneOptions o;
+            o.tune = [](RavoVehicleController& car) {
+                mountCameras(car, {{Kind::FirstPerson, kHead}});
+            };
+            return o;
+        }());
+        ASSERT_TRUE(rig.built);
+        rig.engine.setTimeScale(scale);
+        rig.car().mouseXInput = 1.0f;
+        rig.frames(1);
+        const Transform& cam = cameraTransform(rig.car(), 0);
+        EXPECT_NEAR(AngleBetween(cam.localRotation(), Quat(1, 0, 0, 0)), 2.0f, 0.05f);
+    }
+}
+
 // ---- walls --------------------------------------------------------------------------------
 
 /// The car `gap` metres before the course's wall, its back to it: the chase cameras' places
