@@ -1,18 +1,86 @@
 #include "content/CarPrefab.h"
 
+#include "platform/audio/AudioListener.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneFile.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/Camera.h"
 #include "scene/RavoAIFollowTargetExample.h"
 #include "scene/RavoSceneController.h"
 #include "scene/SimpleRuteExample.h"
 #include "vehicle/CarOverrides.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 
 namespace sky {
+namespace {
+
+// ---- the car's cameras ----------------------------------------------------------------------
+
+/// The cameras a player steps through, in this order: the chase behind the car (where every
+/// drive starts), a chase from further back and higher up, the driver's seat (muffled, and
+/// leaning out of the window when looking far left), an orbit the look input swings round
+/// the car that drifts back to a three-quarter chase when left alone, and a camera on the
+/// bonnet. All of them ride on the car until it starts; a level adds world-placed cameras
+/// of its own. A car file that lists cameras keeps its list.
+void addCarCameras(Engine& engine, GameObject& root, RavoVehicleController& car,
+                   const CarBlueprint& bp) {
+    VehicleCamerasClass& rig = car._cameras;
+    if (!rig.cameras.empty()) return;
+    using Kind = CameraTypeClass::RotType;
+    const float roof = bp.bodyCenter.y + bp.bodySize.y * 0.5f;
+    const float tail = bp.bodyCenter.z - bp.bodySize.z * 0.5f;
+    const float nose = bp.bodyCenter.z + bp.bodySize.z * 0.5f;
+
+    // What the outside cameras look at and orbit: just above the roof, so the car sits in
+    // the lower middle of the picture with the road ahead above it.
+    GameObject& target = engine.createObject("CameraTarget", &root.transform());
+    target.transform().setLocalPosition(Vec3(0.0f, roof + 0.25f, 0.0f));
+    rig.cameraSettings.optionalTarget.reset(&target);
+
+    struct Mount {
+        const char* name;
+        Kind kind;
+        Vec3 position;  ///< m, in the car's frame
+        float volume;
+        bool inside;
+    };
+    const Mount mounts[] = {
+        {"ChaseCamera", Kind::FollowPlayer, Vec3(0.0f, roof + 1.5f, tail - 4.5f), 1.0f, false},
+        {"FarChaseCamera", Kind::FollowPlayer, Vec3(0.0f, roof + 3.0f, tail - 9.0f), 0.8f, false},
+        // The driver's head, on the left of the cabin, below the roof line.
+        {"CabCamera", Kind::ETS_StyleCamera,
+         Vec3(-bp.track * 0.22f, roof + 0.1f, bp.bodyCenter.z - bp.bodySize.z * 0.05f), 1.0f, true},
+        {"OrbitCamera", Kind::OrbitalThatFollows, Vec3(4.0f, roof + 1.2f, tail - 3.5f), 0.9f,
+         false},
+        {"HoodCamera", Kind::StraightStop, Vec3(0.0f, roof + 0.1f, nose - 1.1f), 1.0f, false},
+    };
+    for (const Mount& m : mounts) {
+        GameObject& o = engine.createObject(m.name, &root.transform());
+        o.transform().setLocalPosition(m.position);
+        // The outside cameras face the car from the start, so the first picture, drawn before
+        // any camera has moved, shows it; the bonnet and the cab look straight ahead.
+        if (!m.inside && m.kind != Kind::StraightStop)
+            o.transform().setLocalRotation(
+                LookRotation(target.transform().localPosition() - m.position));
+        auto& camera = o.addComponent<Camera>();
+        camera.fieldOfView = 60.0f;
+        camera.farClipPlane = 1500.0f;
+        camera.depth = VehicleCameraRig::kCameraDepth;
+        o.addComponent<AudioListener>();
+        CameraTypeClass entry;
+        entry._camera.reset(&o);
+        entry.rotationType = m.kind;
+        entry.volume = m.volume;
+        entry.internalCamera = m.inside;
+        rig.cameras.push_back(entry);
+    }
+}
+
+}  // namespace
 
 GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::string>* errors) {
     const CarBlueprint& bp = spawn.blueprint;
@@ -56,6 +124,7 @@ GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::str
             records[i]->wheelCollider.reset(&wheel);
         }
         car._vehiclePhysicStabilizers.centerOfMass.reset(&com.transform());
+        addCarCameras(engine, *root, car, bp);
         if (!problems.empty()) {
             engine.destroyImmediate(*root);
             root = nullptr;

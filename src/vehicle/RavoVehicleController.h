@@ -14,7 +14,8 @@
 //                               suspension height
 //   VehicleStabilizers.cpp      anti-roll, slide and yaw aids, air control, drags, downforce
 //   VehiclePresentationHooks.cpp  the calls into cameras, sounds, lights, particles, skid
-//                               marks, damage, wheel meshes and gauges (filled in later)
+//                               marks, damage, wheel meshes and gauges; the cameras' work
+//                               is in presentation/VehicleCameraRig and VehicleCameraMoves
 #include <map>
 #include <string>
 #include <vector>
@@ -310,6 +311,15 @@ public:
     void SetCameras();
     void EnableCameras(int nextIndex);
     void CamerasManager();
+    /// The camera command: the next camera of the list, from the last back to the first.
+    void nextCamera();
+    /// Shakes the current camera for an impact, as strongly as its kind takes it; nothing
+    /// when the car has no cameras or `impactTremor` is 0. The collision handling calls it.
+    void shakeCamerasOnImpact();
+    Routine ShakeCameras(float shakeValue, bool returnStartPosition);
+    /// The angle with one turn added below -360 and one taken off above 360, then clamped to
+    /// [min, max].
+    static float ClampAngle(float angle, float min, float max);
     void VehicleSoundsFunction();
     void EnableDisableSfx();
     void SetSoundValuesOnStart();

@@ -1,0 +1,5 @@
+list(APPEND SKYWAY_GAME_SOURCES
+  src/vehicle/presentation/VehicleCameraMoves.cpp
+  src/vehicle/presentation/VehicleCameraRig.cpp
+  src/vehicle/presentation/VehicleDrawPose.cpp
+)
