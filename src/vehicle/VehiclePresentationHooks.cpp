@@ -9,9 +9,6 @@ namespace sky {
 void RavoVehicleController::SetCameras() {}
 void RavoVehicleController::EnableCameras(int) {}
 void RavoVehicleController::CamerasManager() {}
-void RavoVehicleController::VehicleSoundsFunction() {}
-void RavoVehicleController::EnableDisableSfx() {}
-void RavoVehicleController::SetSoundValuesOnStart() {}
 void RavoVehicleController::LightsManager() {}
 void RavoVehicleController::DisableAllLightsOnStart() {}
 void RavoVehicleController::SetLightValuesStart() {}

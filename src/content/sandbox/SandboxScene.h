@@ -1,8 +1,8 @@
 #pragma once
 // The drivable sandbox ("sandbox"): the shared test course with the car on it, drawn, with a
-// sun and a sky, a plain chase camera, a temporary driver on the keyboard or a gamepad and
-// the engine loop on the car. The same scene serves a person trying the car, the screenshot
-// tests, the frame benchmark and the determinism check.
+// sun and a sky, a plain chase camera and a temporary driver on the keyboard or a gamepad;
+// the game's car is heard through its own sounds. The same scene serves a person trying the car,
+// the screenshot tests, the frame benchmark and the determinism check.
 //
 // "TestCourse" is the same course and car, seen and heard the same way, without the
 // keyboard driver: it is driven by a drive file or the autopilot, as a designer's runs are.
@@ -24,7 +24,6 @@ class RavoVehicleController;
 class Rigidbody;
 class SandboxCarVisual;
 class SandboxChaseCamera;
-class SandboxEngineSound;
 class SandboxPlainCar;
 
 /// Where the car starts.
@@ -56,7 +55,6 @@ struct SandboxScene {
     Rigidbody* body = nullptr;
     SandboxDriver* driver = nullptr;  ///< none on "TestCourse"
     SandboxCarVisual* visual = nullptr;
-    SandboxEngineSound* sound = nullptr;
     Camera* camera = nullptr;
     SandboxChaseCamera* chase = nullptr;
     Light* sun = nullptr;
