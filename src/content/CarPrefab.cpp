@@ -32,6 +32,9 @@ void giveCarItsSounds(RavoVehicleController& car) {
     s.collisionSounds = {"collision_1", "collision_2", "collision_3"};
     s.wheelImpactSound = "wheel_knock";
     s.windSound = "wind_loop";
+    // Heard from about 40 km/h on, full at 180 km/h (the record's own default stays silent
+    // below 155 km/h, faster than most of a course is driven).
+    s.sensibilityWindSound = 0.025f;
     s.airBrakeSound = "air_brake";
 
     VehicleGroundSoundsClass& g = car._groundSounds;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioClips.h"
+#include "platform/audio/AudioLowPassFilter.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -34,6 +35,14 @@ AudioClipPtr resolveClip(const AudioClipRef& ref, const std::string& car, const 
 }
 
 constexpr float kSourceMinDistance = 10.0f;  ///< m, every source of the car
+
+/// The engine's tone under load: with the pedal up it is muffled, with the pedal down the
+/// exhaust's rasp comes through. `load` 0 … 1; cut-off in sixteen steps, so the filter is
+/// not worked out anew every frame.
+float engineToneCutoff(float load) {
+    const float step = std::round(Clamp(load, 0.0f, 1.0f) * 16.0f) / 16.0f;
+    return 1200.0f * std::pow(18.0f, step);  // 1.2 kHz … 21.6 kHz, Hz
+}
 
 }  // namespace
 
@@ -81,8 +90,10 @@ void RavoVehicleController::SetSoundValuesOnStart() {
         return s;
     };
     const VehicleSoundsClass& k = _sounds;
-    make(engineSoundAUD, k.engineSound, "_sounds.engineSound", "Sound of engine", 0.0f, true, true,
-         true);
+    if (AudioSource* e = make(engineSoundAUD, k.engineSound, "_sounds.engineSound",
+                              "Sound of engine", 0.0f, true, true, true))
+        e->gameObject().addComponent<AudioLowPassFilter>().setCutoffFrequency(
+            engineToneCutoff(0.0f));
     if (AudioSource* s = make(flashingSoundAUD, k.blinkingSound, "_sounds.blinkingSound",
                               "Blinking Sound", 1.0f, true, true, false)) {
         s->stop();
@@ -253,6 +264,10 @@ void RavoVehicleController::VehicleSoundsFunction() {
         if (theEngineIsRunning) {
             eng->setVolume(Lerp(eng->volume(),
                                 Clamp(std::fabs(verticalInput), 0.35f, 1.0f) * volume, dt * 5.0f));
+            // The tone follows the load as the volume does (the same pedal, the same pace).
+            if (auto* tone = eng->gameObject().getComponent<AudioLowPassFilter>())
+                tone->setCutoffFrequency(engineToneCutoff(
+                    volume > 0.0f ? (eng->volume() / volume - 0.35f) / 0.65f : 1.0f));
             if (!handBrakeTrue && currentGear != 0)
                 eng->setPitch(Lerp(eng->pitch(), goal, dt * speedLerpSound));
             else
