@@ -160,6 +160,8 @@ public:
     std::vector<SceneRef> groundSoundsAUD, groundSoundsAUDSkid;
     bool handBrakeSoundWasPlayed = false;
     bool engineStartHeard = false;  ///< `enableEngineSound` as the sounds last saw it
+    /// s of game time when TimeHornSound's wait is due; -1 once it has cleared the request.
+    double hornTimerEnds = -1;
     std::vector<Ref<WheelCollider>> wheelColliderList;  ///< FR, FL, RR, RL, then the extras
     Vec2 tireSL{0.0f}, tireFO{0.0f};
     WheelHit tempWheelHit;

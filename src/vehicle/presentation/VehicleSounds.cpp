@@ -161,8 +161,11 @@ void RavoVehicleController::SetSoundValuesOnStart() {
 
 Routine RavoVehicleController::TimeHornSound() {
     const AudioSource* horn = soundSource(hornSoundAUD);
-    co_await seconds(horn && horn->clip() ? horn->clip()->length() : 0.0f);
+    const float wait = horn && horn->clip() ? horn->clip()->length() : 0.0f;
+    hornTimerEnds = engine().time().time + wait;
+    co_await seconds(wait);
     hornIsOn = false;
+    hornTimerEnds = -1.0;
 }
 
 void RavoVehicleController::EnableDisableSfx() {
@@ -284,7 +287,12 @@ void RavoVehicleController::VehicleSoundsFunction() {
 
     // 6. The driver's own sounds.
     if (isDriven) {
-        if (AudioSource* horn = soundSource(hornSoundAUD); horn && hornIsOn && !horn->isPlaying()) {
+        // The clip ends by the clock in the frame its timer is due, and the timer resumes
+        // only after this rule: unless the horn waits for the timer, one press sounds it
+        // twice. (A timer cut short by the car being switched off frees it a second later.)
+        const bool timerDone = hornTimerEnds < 0.0 || engine().time().time > hornTimerEnds + 1.0;
+        if (AudioSource* horn = soundSource(hornSoundAUD);
+            horn && hornIsOn && timerDone && !horn->isPlaying()) {
             horn->playOneShot(horn->clip());
             startRoutine(TimeHornSound());
         }
