@@ -159,7 +159,8 @@ public:
         skiddingSoundAUD, windSoundAUD, airBrakeSoundAUD, sirenSoundAUD, handBrakeSoundAUD;
     std::vector<SceneRef> groundSoundsAUD, groundSoundsAUDSkid;
     bool handBrakeSoundWasPlayed = false;
-    bool engineStartHeard = false;  ///< `enableEngineSound` as the sounds last saw it
+    bool engineStartHeard = false;     ///< `enableEngineSound` as the sounds last saw it
+    bool wheelHeightsSettled = false;  ///< the wheel heights for the knocks are from a step
     /// s of game time when TimeHornSound's wait is due; -1 once it has cleared the request.
     double hornTimerEnds = -1;
     std::vector<Ref<WheelCollider>> wheelColliderList;  ///< FR, FL, RR, RL, then the extras

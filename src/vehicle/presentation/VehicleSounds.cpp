@@ -133,6 +133,7 @@ void RavoVehicleController::SetSoundValuesOnStart() {
 
     handBrakeSoundWasPlayed = false;
     engineStartHeard = enableEngineSound;
+    wheelHeightsSettled = false;
     auto localHeight = [&](WheelCollider* w) {
         if (!w) return 0.0f;
         Vec3 p;
@@ -198,7 +199,10 @@ void RavoVehicleController::VehicleSoundsFunction() {
     if (AudioSource* air = soundSource(airBrakeSoundAUD); air && isDriven) {
         float a;
         if (automaticGears) {
-            a = currentGear < 1 ? std::fabs(Clamp(verticalInput, 0.0f, 1.0f)) * 1.5f
+            // In reverse the pedal up brakes. A car waiting in neutral is not braking when
+            // the pedal goes down: counted as a brake, every launch from rest would hiss as
+            // first gear took it over.
+            a = currentGear < 0 ? std::fabs(Clamp(verticalInput, 0.0f, 1.0f)) * 1.5f
                                 : std::fabs(Clamp(verticalInput, -1.0f, 0.0f)) * 1.5f;
         } else {
             const bool against =
@@ -330,13 +334,17 @@ void RavoVehicleController::VehicleSoundsFunction() {
 
     // 8. A knock for each wheel that moved up or down sharply since the last frame.
     if (AudioSource* knock = soundSource(beatsOnWheelSoundAUD)) {
+        // Until the first physics step has placed the wheels on their springs the heights
+        // taken at start-up are not where the wheels rest; the first move is no knock.
+        const bool settled = wheelHeightsSettled;
+        wheelHeightsSettled = wheelHeightsSettled || fixedDeltaTime > 0.0f;
         auto check = [&](WheelCollider* w, float threshold, float& last) {
             if (!w) return;
             Vec3 p;
             Quat r;
             w->GetWorldPose(p, r);
             const float y = transform().inverseTransformPoint(p).y;
-            if (threshold < std::fabs(last - y)) knock->playOneShot(knock->clip());
+            if (settled && threshold < std::fabs(last - y)) knock->playOneShot(knock->clip());
             last = y;
         };
         check(mainWheel(0), sensImpactFR, lastRightFrontPositionY);

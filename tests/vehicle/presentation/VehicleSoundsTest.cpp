@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "support/TestSupport.h"
 
 namespace sky::test {
@@ -177,6 +178,28 @@ TEST(VehicleSounds, AirBrakeHissesOnlyAfterAHardBrake) {
         rig.drive(0.0f, 0.0f, 0.1f);
         EXPECT_EQ(air->isPlaying(), pedal < -0.8f) << "pedal " << pedal;
     }
+}
+
+// Pulling away from rest is no brake let off: no hiss. A car set down on its wheels makes no
+// knock; one dropped onto them does.
+TEST(VehicleSounds, NoHissOnALaunchAndNoKnockOnTheFirstStep) {
+    // Built here rather than on the rig, which lets the car settle first: the pedal goes
+    // down on the very first frame, as a drive file's first row does.
+    Engine engine;
+    engine.addSystem<PhysicsWorld>();
+    DriveScene scene;
+    ASSERT_TRUE(buildDriveScene(engine, onTheStraight(), &scene));
+    RavoVehicleController& car = *scene.car;
+    int hisses = 0, knocks = 0;
+    for (int i = 0; i < 150; ++i) {
+        car.verticalInput = 1.0f;
+        engine.runFrame(CarRig::kStep);
+        if (AudioSource* air = source(car.airBrakeSoundAUD)) hisses += air->playCount();
+        if (AudioSource* knock = source(car.beatsOnWheelSoundAUD)) knocks += knock->playCount();
+    }
+    EXPECT_GT(car.KMh, 20.0f);
+    EXPECT_EQ(hisses, 0);
+    EXPECT_EQ(knocks, 0);
 }
 
 // One pull of the handbrake, one ratchet; letting go re-arms it.
