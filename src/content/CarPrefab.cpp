@@ -82,6 +82,58 @@ void addCarCameras(Engine& engine, GameObject& root, RavoVehicleController& car,
 
 }  // namespace
 
+namespace {
+
+// ---- sounds ---------------------------------------------------------------------------------
+
+/// The car's clips, all from the sound library (synthesised by tools/soundgen), and the
+/// grounds that sound their own: the course's gravel (by its tag) and the terrain's grass and
+/// dirt layers (by texture). Asphalt has no kind of its own, so it skids on the standard
+/// squeal. A car file may change any of this.
+void giveCarItsSounds(RavoVehicleController& car) {
+    VehicleSoundsClass& s = car._sounds;
+    s.engineSound = "engine_loop";
+    s.blinkingSound = "blinker_tick";
+    s.hornSound = "horn";
+    s.reverseSirenSound = "reverse_siren";
+    s.handBrakeSound = "handbrake";
+    s.collisionSounds = {"collision_1", "collision_2", "collision_3"};
+    s.wheelImpactSound = "wheel_knock";
+    s.windSound = "wind_loop";
+    // Heard from about 40 km/h on, full at 180 km/h (the record's own default stays silent
+    // below 155 km/h, faster than most of a course is driven).
+    s.sensibilityWindSound = 0.025f;
+    s.airBrakeSound = "air_brake";
+
+    VehicleGroundSoundsClass& g = car._groundSounds;
+    g.standardSkidSound = "tyre_squeal";
+    g.groundSounds.clear();
+    GroundSoundsClass gravel;
+    gravel.name = "Gravel";
+    gravel.groundTag = "Gravel";
+    gravel.groundSound = "gravel_roll";
+    gravel.volumeSound = 0.5f;
+    gravel.skiddingSound = "gravel_skid";
+    g.groundSounds.push_back(gravel);
+    GroundSoundsClass grass;
+    grass.name = "Grass";
+    grass.terrainTextureIndices = {0};
+    grass.groundSound = "grass_roll";
+    grass.volumeSound = 0.35f;
+    grass.skiddingSound = "grass_skid";
+    g.groundSounds.push_back(grass);
+    GroundSoundsClass dirt;
+    dirt.name = "Dirt";
+    dirt.terrainTextureIndices = {1};
+    dirt.groundSound = "gravel_roll";
+    dirt.volumeSound = 0.3f;
+    dirt.skiddingSound = "gravel_skid";
+    dirt.volumeSkid = 0.6f;
+    g.groundSounds.push_back(dirt);
+}
+
+}  // namespace
+
 GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::string>* errors) {
     const CarBlueprint& bp = spawn.blueprint;
     std::vector<std::string> problems;
@@ -102,6 +154,7 @@ GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::str
         com.transform().setLocalPosition(bp.centerOfMass);
 
         auto& car = root->addComponent<RavoVehicleController>();
+        giveCarItsSounds(car);
         auto apply = [&](const std::string& path) {
             const CarFileReport r = applyCarFile(car, path);
             problems.insert(problems.end(), r.errors.begin(), r.errors.end());

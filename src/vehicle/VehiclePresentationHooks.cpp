@@ -71,9 +71,6 @@ Routine RavoVehicleController::ShakeCameras(float shakeValue, bool returnStartPo
 
 // ---- the rest of the presentation ---------------------------------------------------------
 
-void RavoVehicleController::VehicleSoundsFunction() {}
-void RavoVehicleController::EnableDisableSfx() {}
-void RavoVehicleController::SetSoundValuesOnStart() {}
 void RavoVehicleController::LightsManager() {}
 void RavoVehicleController::DisableAllLightsOnStart() {}
 void RavoVehicleController::SetLightValuesStart() {}

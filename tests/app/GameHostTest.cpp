@@ -11,7 +11,6 @@
 
 #include "app/GameHost.h"
 #include "content/sandbox/SandboxChaseCamera.h"
-#include "content/sandbox/SandboxEngineSound.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/OffscreenVideo.h"
 #include "platform/app/PlatformAppServices.h"
@@ -19,7 +18,6 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -406,10 +404,9 @@ TEST(GameHost, TestCourseIsSeenAndHeard) {
     EXPECT_GT(onScreen.z, 0.0f);
     EXPECT_NEAR(onScreen.x, 80.0f, 40.0f);
 
-    auto* sound = car->gameObject().getComponent<SandboxEngineSound>();
-    ASSERT_TRUE(sound) << "the test course's car makes no engine sound";
-    ASSERT_TRUE(sound->loop() && sound->loop()->source());
-    EXPECT_TRUE(sound->loop()->source()->isPlaying());
+    AudioSource* engineSound = RavoVehicleController::soundSource(car->engineSoundAUD);
+    ASSERT_TRUE(engineSound) << "the test course's car makes no engine sound";
+    EXPECT_TRUE(engineSound->isPlaying());
 
     // Sky above, the course below: not the black of a scene without a camera.
     Image shot;

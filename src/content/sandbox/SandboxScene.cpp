@@ -8,10 +8,8 @@
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
-#include "content/sandbox/SandboxEngineSound.h"
 #include "content/sandbox/SandboxPlainCar.h"
 #include "platform/audio/AudioListener.h"
-#include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -64,14 +62,11 @@ void takeGameCar(SandboxScene& s, const DriveScene& drive, std::vector<WheelColl
     s.start.headingDegrees = s.course.startHeading;
 }
 
-/// The sun, the car drawn where its body and wheels are, and its engine heard.
-void addCarLookAndSound(Engine& engine, SandboxScene& s, const std::vector<WheelCollider*>& wheels,
-                        const SandboxCarLook& look) {
+/// The sun, and the car drawn where its body and wheels are (it sounds by itself).
+void addCarLook(Engine& engine, SandboxScene& s, const std::vector<WheelCollider*>& wheels,
+                const SandboxCarLook& look) {
     s.sun = &AddSandboxSun(engine);
     s.visual = &SandboxCarVisual::build(engine, *s.body, wheels, look);
-    // The feeder first, so every frame it hands over the speed before the loop sets pitch.
-    s.sound = &s.car->addComponent<SandboxEngineSound>();
-    s.car->addComponent<EngineSoundLoop>();
 }
 
 /// The camera behind the car, with the ears on it.
@@ -145,7 +140,7 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, Sandb
         s.body = s.plainCar->body;
         wheels.assign(s.plainCar->wheels.begin(), s.plainCar->wheels.end());
     }
-    addCarLookAndSound(engine, s, wheels, look);
+    addCarLook(engine, s, wheels, look);
 
     if (gameCar) {
         // The scene controller alone writes the car's inputs; a drive file, when given, has
@@ -182,7 +177,7 @@ bool BuildTestCourseScene(Engine& engine, const DriveSceneOptions& car, SandboxS
     std::vector<WheelCollider*> wheels;
     SandboxCarLook look;
     takeGameCar(s, drive, wheels, look);
-    addCarLookAndSound(engine, s, wheels, look);
+    addCarLook(engine, s, wheels, look);
     addChaseCamera(engine, s);
     if (out) *out = s;
     return true;

@@ -1,9 +1,9 @@
 #pragma once
 // The drivable sandbox ("sandbox"): the shared test course with the car on it, drawn, with a
 // sun and a sky, a plain chase camera, the level's scene controller driving the car from the
-// keyboard, a gamepad or the touch controls, and the engine loop on the car. The same scene
-// serves a person trying the car, the screenshot tests, the frame benchmark and the
-// determinism check.
+// keyboard, a gamepad or the touch controls; the game's car is heard through its own sounds.
+// The same scene serves a person trying the car, the screenshot tests, the frame benchmark and
+// the determinism check.
 //
 // "TestCourse" is the same course, car and controller, seen and heard the same way, for a
 // designer's runs from a drive file or the autopilot; it has no stand-in car when the game's
@@ -27,7 +27,6 @@ class RavoVehicleController;
 class Rigidbody;
 class SandboxCarVisual;
 class SandboxChaseCamera;
-class SandboxEngineSound;
 class SandboxPlainCar;
 
 /// Where the car starts.
@@ -62,7 +61,6 @@ struct SandboxScene {
     RavoSceneController* controller = nullptr;  ///< drives the game's car
     SandboxDriver* driver = nullptr;            ///< drives the plain car; none with the game's
     SandboxCarVisual* visual = nullptr;
-    SandboxEngineSound* sound = nullptr;
     Camera* camera = nullptr;
     SandboxChaseCamera* chase = nullptr;
     Light* sun = nullptr;

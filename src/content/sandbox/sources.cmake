@@ -3,7 +3,6 @@ list(APPEND SKYWAY_GAME_SOURCES
   src/content/sandbox/SandboxChaseCamera.cpp
   src/content/sandbox/SandboxCourseLook.cpp
   src/content/sandbox/SandboxDriver.cpp
-  src/content/sandbox/SandboxEngineSound.cpp
   src/content/sandbox/SandboxPlainCar.cpp
   src/content/sandbox/SandboxScene.cpp
   src/content/sandbox/SandboxStateHash.cpp

@@ -12,11 +12,9 @@
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxDriver.h"
-#include "content/sandbox/SandboxEngineSound.h"
 #include "content/sandbox/SandboxPlainCar.h"
 #include "content/sandbox/SandboxScene.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -60,7 +58,7 @@ TEST_F(SandboxGameCarTest, KeyboardDrivesTheCarWhichTheCameraFollowsAndTheEngine
     test::runSeconds(eng(), 1.0f);
     EXPECT_EQ(sc().vehicle->_vehicleState, RavoVehicleController::ControlState::isPlayer);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(sc().vehicle->mainWheel(i)->isGrounded()) << i;
-    AudioSource* src = sc().sound->loop()->source();
+    AudioSource* src = RavoVehicleController::soundSource(sc().vehicle->engineSoundAUD);
     ASSERT_TRUE(src);
     const float idle = src->pitch();
 
