@@ -1,0 +1,14 @@
+skyway_test(vehicle_presentation_tests
+  tests/vehicle/CarRig.cpp
+  tests/vehicle/presentation/PresentationCar.cpp
+  tests/vehicle/presentation/VehicleLightsTest.cpp
+  tests/vehicle/presentation/VehicleParticlesTest.cpp
+  tests/vehicle/presentation/SkidMarksTest.cpp
+  tests/vehicle/presentation/VehicleDamageTest.cpp
+  tests/vehicle/presentation/WheelMeshesGaugesTest.cpp
+)
+skyway_test(vehicle_presentation_gl_tests
+  tests/vehicle/CarRig.cpp
+  tests/vehicle/presentation/PresentationCar.cpp
+  tests/vehicle/presentation/PresentationPicturesTest.cpp
+)
