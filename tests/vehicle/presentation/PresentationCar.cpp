@@ -243,6 +243,9 @@ void dressCar(RavoVehicleController& car, PresentationCar& made) {
     car._steeringWheel.steeringWheelObject.reset(made.steeringWheel);
     made.dashboard = &e.createObject("Dashboard", root);
     made.dashboard->transform().setLocalPosition(Vec3(-0.4f, 0.98f, 0.62f));
+    meshObject(e, "DialFace", &made.dashboard->transform(),
+               CreateCubeMesh(Vec3(0.36f, 0.2f, 0.01f)),
+               paint(Color(0.04f, 0.04f, 0.05f, 1), "Standard", 0.3f), Vec3(0.0f, -0.02f, 0.012f));
     auto needle = CreateCubeMesh(Vec3(0.01f, 0.07f, 0.005f));
     auto needleMat = paint(Color(1.0f, 0.3f, 0.1f, 1), "Unlit");
     made.speedNeedle = &meshObject(e, "SpeedNeedle", &made.dashboard->transform(), needle,
@@ -306,7 +309,7 @@ void dressCar(RavoVehicleController& car, PresentationCar& made) {
     car.wheelDustParticle.reset(&made.dustTemplate->gameObject());
     DustParticleClass gravelDust;
     gravelDust.groundTag = "Gravel";
-    gravelDust.particleColor = Color(0.62f, 0.52f, 0.38f, 0.0f);  // opaque once set up
+    gravelDust.particleColor = Color(0.85f, 0.78f, 0.64f, 0.0f);  // opaque once set up
     gravelDust.criticalVelocity = 10.0f;
     car._groundParticles.push_back(gravelDust);
 

@@ -117,7 +117,7 @@ TEST(Particles, WheelsThrowDustOnGravelAboveItsSpeedInItsColour) {
     for (int j = 0; j < 4; ++j) {
         ASSERT_NE(dust[j], nullptr);
         EXPECT_EQ(dust[j]->transform().parent(), &car.mainWheel(j)->transform());
-        EXPECT_EQ(dust[j]->startColor, Color(0.62f, 0.52f, 0.38f, 1.0f)) << "made opaque";
+        EXPECT_EQ(dust[j]->startColor, Color(0.85f, 0.78f, 0.64f, 1.0f)) << "made opaque";
         EXPECT_FLOAT_EQ(dust[j]->startSize, made.dustTemplate->startSize) << "a copy";
         EXPECT_TRUE(dust[j]->isPlaying());
     }
