@@ -7,7 +7,13 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/Gauges.h"
+#include "vehicle/presentation/SkidMarks.h"
 #include "vehicle/presentation/VehicleCameraRig.h"
+#include "vehicle/presentation/VehicleDamage.h"
+#include "vehicle/presentation/VehicleLights.h"
+#include "vehicle/presentation/VehicleParticles.h"
+#include "vehicle/presentation/WheelMeshes.h"
 
 namespace sky {
 
@@ -71,25 +77,55 @@ Routine RavoVehicleController::ShakeCameras(float shakeValue, bool returnStartPo
 
 // ---- the rest of the presentation ---------------------------------------------------------
 
-void RavoVehicleController::LightsManager() {}
-void RavoVehicleController::DisableAllLightsOnStart() {}
-void RavoVehicleController::SetLightValuesStart() {}
-void RavoVehicleController::UpdateWheelMeshes() {}
-void RavoVehicleController::DisableParticles() {}
-void RavoVehicleController::ParticlesEmitter() {}
-void RavoVehicleController::SpeedometerAndOthers() {}
-void RavoVehicleController::SetGaugesOnStart() {}
-void RavoVehicleController::SetSkidMarkBuffersOnStart() {}
-void RavoVehicleController::SetSkidMarksValues() {}
-void RavoVehicleController::CheckGroundForSKidMarks() {}
-void RavoVehicleController::GatherImpact(const Collision&) {}
-void RavoVehicleController::DeformMesh(GameObject&, const std::vector<Vec3>&, Transform&,
-                                       const Vec3&, const Vec3&) {}
-void RavoVehicleController::RestoreDamageMeshes() {}
+void RavoVehicleController::LightsManager() {
+    VehicleLights::LightsManager(*this);
+}
+void RavoVehicleController::DisableAllLightsOnStart() {
+    VehicleLights::DisableAllLightsOnStart(*this);
+}
+void RavoVehicleController::SetLightValuesStart() {
+    VehicleLights::SetLightValuesStart(*this);
+}
+void RavoVehicleController::UpdateWheelMeshes() {
+    WheelMeshes::UpdateWheelMeshes(*this);
+}
+void RavoVehicleController::DisableParticles() {
+    VehicleParticles::DisableParticles(*this);
+}
+void RavoVehicleController::ParticlesEmitter() {
+    VehicleParticles::ParticlesEmitter(*this);
+}
+void RavoVehicleController::SpeedometerAndOthers() {
+    Gauges::SpeedometerAndOthers(*this);
+}
+void RavoVehicleController::SetGaugesOnStart() {
+    Gauges::SetGaugesOnStart(*this);
+}
+void RavoVehicleController::SetSkidMarkBuffersOnStart() {
+    SkidMarks::SetSkidMarkBuffersOnStart(*this);
+}
+void RavoVehicleController::SetSkidMarksValues() {
+    SkidMarks::SetSkidMarksValues(*this);
+}
+void RavoVehicleController::CheckGroundForSKidMarks() {
+    SkidMarks::CheckGroundForSKidMarks(*this);
+}
+void RavoVehicleController::GatherImpact(const Collision& collision) {
+    VehicleDamage::GatherImpact(*this, collision);
+}
+void RavoVehicleController::DeformMesh(GameObject& meshHolder,
+                                       const std::vector<Vec3>& originalMesh,
+                                       Transform& holderTransform, const Vec3& contactPoint,
+                                       const Vec3& contactVelocity) {
+    VehicleDamage::DeformMesh(*this, meshHolder, originalMesh, holderTransform, contactPoint,
+                              contactVelocity);
+}
+void RavoVehicleController::RestoreDamageMeshes() {
+    VehicleDamage::RestoreDamageMeshes(*this);
+}
 
 void RavoVehicleController::KeepOriginalDamageMeshes() {
-    // One slot per damage mesh holder; the vertex copies come with the mesh work.
-    ravo_originalMeshes.assign(_damage.deformMesh.meshes.size(), {});
+    VehicleDamage::KeepOriginalDamageMeshes(*this);
 }
 
 void RavoVehicleController::ValidatePresentationRecords() {

@@ -100,6 +100,30 @@ void PhysicsWorld::dispatchContacts(float /*dt*/) {
         }
     }
 
+    // A body the swept test stopped this step halted a hair short of what it hit, so no
+    // manifold holds that touch: it is reported from the sweep, at the speed the body came
+    // in with (the step's starting velocity).
+    for (Rigidbody* body : bodies_) {
+        if (!body->sweptStop_) continue;
+        body->sweptStop_ = false;
+        Collider* a = body->sweptOwn_;
+        Collider* b = body->sweptOther_;
+        if (!a || !b || a == b || a->isTrigger() || b->isTrigger()) continue;
+        Vec3 normal = body->sweptNormal_;  // from b towards a
+        if (b < a) {
+            std::swap(a, b);
+            normal = -normal;
+        }
+        PairContacts& pc = now[{a, b}];
+        if (!pc.points.empty()) continue;  // a manifold saw it after all
+        ContactPoint cp;
+        cp.point = body->sweptPoint_;
+        cp.normal = normal;
+        cp.thisCollider = a;
+        cp.otherCollider = b;
+        pc.points.push_back(cp);
+    }
+
     std::set<std::pair<Collider*, Collider*>> touchingNow, triggeringNow;
     for (const auto& [pair, pc] : now)
         (pair.first->isTrigger() || pair.second->isTrigger() ? triggeringNow : touchingNow)

@@ -24,3 +24,17 @@ skyway_test(vehicle_sound_recording_tests
   tests/vehicle/presentation/CarSoundRecordingTest.cpp
   tests/platform/audio/MixMeasure.cpp
 )
+skyway_test(vehicle_presentation_tests
+  tests/vehicle/CarRig.cpp
+  tests/vehicle/presentation/PresentationCar.cpp
+  tests/vehicle/presentation/VehicleLightsTest.cpp
+  tests/vehicle/presentation/VehicleParticlesTest.cpp
+  tests/vehicle/presentation/SkidMarksTest.cpp
+  tests/vehicle/presentation/VehicleDamageTest.cpp
+  tests/vehicle/presentation/WheelMeshesGaugesTest.cpp
+)
+skyway_test(vehicle_presentation_gl_tests
+  tests/vehicle/CarRig.cpp
+  tests/vehicle/presentation/PresentationCar.cpp
+  tests/vehicle/presentation/PresentationPicturesTest.cpp
+)
