@@ -6,3 +6,6 @@ skyway_test(render_tests
 skyway_test(render_gl_tests
   tests/platform/render/GlRendererTest.cpp
 )
+skyway_test(gltf_tests
+  tests/platform/render/GltfLoaderTest.cpp
+)
