@@ -193,8 +193,11 @@ void main() {
     // The sky lights the surface from above and is mirrored in it: the rougher the surface,
     // the more the mirrored direction spreads towards the normal. What would be mirrored from
     // below the surface itself is the surface, not sky.
+    // Light from the sky over the half of it a surface faces: even a roof sees the pale
+    // horizon as well as the zenith, so its light is never the zenith's blue alone.
     float up = n.y * 0.5 + 0.5;
-    vec3 skyLight = toLinear(up > 0.5 ? mix(uSkyHorizon, uSkyZenith, up * 2.0 - 1.0)
+    vec3 skyAbove = mix(uSkyHorizon, uSkyZenith, 0.4);
+    vec3 skyLight = toLinear(up > 0.5 ? mix(uSkyHorizon, skyAbove, up * 2.0 - 1.0)
                                       : mix(uSkyGround, uSkyHorizon, up * 2.0));
     vec3 r = reflect(-v, n);
     vec3 rSpread = normalize(mix(r, n, a));
