@@ -5,6 +5,7 @@
 // the glass, a tyre, the lamps and the sky where the camera puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -154,13 +155,52 @@ TEST_P(CarModelPictureTest, TheCarReadsAsACarFromTheFrontTheSideAndTheRear) {
         if (l.level == LogLevel::Error || l.text.find(".glb") != std::string::npos)
             ADD_FAILURE() << l.text;
 
-    const Image front = shoot(Vec3(4.2f, 1.5f, 5.6f), Vec3(0, 0.6f, 0.1f), "front-three-quarter");
+    // Each picture is looked at while the camera is still where it took it.
+    // Side on: paint on the door, the side window dark over it, a tyre darker still round
+    // its bright rim, the sky above the roof.
     const Image side = shoot(Vec3(7.5f, 1.0f, 0.0f), Vec3(0, 0.62f, 0), "side");
+    const Rgb paint = at(side, Vec3(0.93f, 0.62f, 0.1f));
+    EXPECT_GT(paint.r, 120) << "paint " << paint;
+    EXPECT_GT(paint.r, 2.5f * paint.g) << "paint " << paint;
+    const Rgb window = at(side, Vec3(0.8f, 1.12f, -0.1f));
+    // Glass mirrors the sky: darker than the paint, and grey-blue where the paint is red.
+    auto value = [](const Rgb& c) { return std::max({c.r, c.g, c.b}); };
+    EXPECT_LT(value(window), 0.8f * value(paint)) << "window " << window << " paint " << paint;
+    EXPECT_GT(window.b, window.r + 25) << "window " << window;
+    const Rgb tyre = at(side, Vec3(0.91f, 0.035f, -1.3f));
+    EXPECT_LT(tyre.luma(), 60) << "tyre " << tyre;
+    EXPECT_LT(tyre.luma(), 0.7f * paint.luma()) << "tyre " << tyre << " paint " << paint;
+    const Rgb hub = at(side, Vec3(0.9f, 0.325f, -1.3f));
+    EXPECT_GT(hub.luma(), tyre.luma() + 60) << "hub " << hub << " tyre " << tyre;
+    const Rgb sky = at(side, Vec3(0.0f, 3.0f, 0.0f));
+    EXPECT_GT(sky.b, sky.r + 30) << "sky " << sky;
+
+    // From the front: the headlamps' silver and the white number plate on the paint.
+    const Image front = shoot(Vec3(4.2f, 1.5f, 5.6f), Vec3(0, 0.6f, 0.1f), "front-three-quarter");
+    const Rgb headlamp = at(front, Vec3(0.6f, 0.62f, 2.1f));
+    const Rgb plate = at(front, Vec3(0.1f, 0.47f, 2.11f));
+    const Rgb bonnet = at(front, Vec3(0.3f, 0.83f, 1.5f));
+    EXPECT_GT(headlamp.luma(), 80) << "headlamp " << headlamp;
+    EXPECT_NEAR(headlamp.r, headlamp.b, 40) << "silver, not paint: " << headlamp;
+    EXPECT_LT(headlamp.r, 0.7f * bonnet.r) << "headlamp " << headlamp << " bonnet " << bonnet;
+    EXPECT_GT(plate.luma(), 170) << "plate " << plate;
+    EXPECT_GT(bonnet.r, 2.5f * bonnet.g) << "bonnet " << bonnet;
+
+    // From behind: red tail lamps beside the plate, the same paint.
     const Image rear = shoot(Vec3(-3.4f, 1.6f, -6.2f), Vec3(0, 0.65f, -0.2f), "rear");
-    shoot(Vec3(-1.9f, 1.25f, -0.9f), Vec3(-0.37f, 0.9f, 0.35f), "cabin");
-    (void)front;
-    (void)side;
-    (void)rear;
+    // The sun is in front of the car: its back is in the shade.
+    const Rgb tail = at(rear, Vec3(0.62f, 0.85f, -2.1f));
+    const Rgb rearPlate = at(rear, Vec3(0.1f, 0.645f, -2.11f));
+    const Rgb gate = at(rear, Vec3(0.0f, 0.5f, -2.1f));
+    EXPECT_GT(tail.r, 1.6f * tail.g) << "tail lamp " << tail;
+    EXPECT_LT(tail.luma(), gate.luma())
+        << "unlit, the lamp is darker than the paint: " << tail << " " << gate;
+    EXPECT_GT(gate.r, 2.5f * gate.g) << "tail gate " << gate;
+    EXPECT_GT(rearPlate.luma(), gate.luma() + 30) << "rear plate " << rearPlate << " gate " << gate;
+    EXPECT_NEAR(rearPlate.r, rearPlate.b, 30) << "rear plate " << rearPlate;
+
+    // And the cab through the driver's window, for a person to look at.
+    shoot(Vec3(-1.9f, 1.25f, -0.9f), Vec3(-0.37f, 0.9f, 0.35f), "cab");
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, CarModelPictureTest, ::testing::Values(false, true),

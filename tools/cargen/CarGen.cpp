@@ -82,7 +82,7 @@ std::vector<int> addMaterials(GltfWriter& w) {
     specs[kLampMainHigh] = lamp("Headlamp high beam", {1, 1, 1}, {1.0f, 0.98f, 0.92f}, 3.0f);
     specs[kLampHeadOff] = unlit("Fog lamp", {0.85f, 0.87f, 0.9f, 1}, 0.6f);
     specs[kLampHeadOn] = lamp("Fog lamp lit", {1, 1, 1}, {0.75f, 0.95f, 1.0f}, 2.0f);
-    specs[kLampBrakeOff] = unlit("Tail lamp", {0.6f, 0.03f, 0.04f, 1}, 0);
+    specs[kLampBrakeOff] = unlit("Tail lamp", {0.8f, 0.02f, 0.03f, 1}, 0);
     specs[kLampBrakeOn] = lamp("Tail lamp lit", {0.8f, 0.05f, 0.04f}, {1.0f, 0.06f, 0.03f}, 3.0f);
     specs[kLampReverseOff] = unlit("Reverse lamp", {0.9f, 0.9f, 0.92f, 1}, 0.3f);
     specs[kLampReverseOn] = lamp("Reverse lamp lit", {1, 1, 1}, {1.0f, 1.0f, 0.96f}, 2.0f);
