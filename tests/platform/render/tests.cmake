@@ -9,3 +9,6 @@ skyway_test(render_gl_tests
 skyway_test(gltf_tests
   tests/platform/render/GltfLoaderTest.cpp
 )
+skyway_test(gltf_gl_tests
+  tests/platform/render/GltfRenderTest.cpp
+)
