@@ -11,6 +11,8 @@
 #include "content/CarModel.h"
 #include "content/CarModelNames.h"
 #include "content/CarPrefab.h"
+#include "content/sandbox/SandboxCarVisual.h"
+#include "content/sandbox/SandboxPlainCar.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -405,6 +407,32 @@ TEST(CarModelTest, ACarWhoseModelCannotBeReadDrivesWithoutIt) {
         }
         EXPECT_GT(s.vehicle->KMh, 10.0f);
     }
+}
+
+TEST(CarModelTest, TheSandboxDrawsACarWithoutAModelWithTheModelOrWithBoxesWhenItCannot) {
+    Engine engine;
+    engine.addSystem<PhysicsWorld>();
+    SandboxPlainCar& plain = SandboxPlainCar::build(engine, Vec3(0, 1, 0), 0);
+    const std::vector<WheelCollider*> wheels(plain.wheels.begin(), plain.wheels.end());
+    ASSERT_EQ(wheels.size(), 4u);
+
+    SandboxCarVisual& drawn = SandboxCarVisual::build(engine, *plain.body, wheels);
+    EXPECT_TRUE(drawn.model);
+    ASSERT_EQ(drawn.wheels.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(drawn.wheels[i].view->gameObject().name(), names::kWheelMeshes[i]);
+        EXPECT_FALSE(drawn.wheels[i].onBody) << "the visual's own copy";
+    }
+    EXPECT_EQ(drawn.hull->gameObject().name(), names::kBody);
+
+    LogCapture log;
+    SandboxCarLook look;
+    look.modelFile = "models/no-such-car.glb";
+    SandboxCarVisual& boxes = SandboxCarVisual::build(engine, *plain.body, wheels, look);
+    EXPECT_FALSE(boxes.model);
+    EXPECT_EQ(boxes.wheels.size(), 4u);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "no-such-car.glb"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "drawn as boxes"));
 }
 
 }  // namespace

@@ -151,15 +151,17 @@ MeshBuilder BuildWheel(float radius, float width) {
     }
     // Hub, its cap and the wheel nuts.
     wheel.append(Cylinder(0.068f, h * 0.45f, h * 0.84f, 24, kRim), alongX());
-    wheel.append(Cylinder(0.032f, h * 0.84f, h * 0.88f, 20, kChrome), alongX());
+    // Cap and nuts in the rim's own metal, and the backing in the tyre's black: each wheel
+    // draws with three materials.
+    wheel.append(Cylinder(0.032f, h * 0.84f, h * 0.88f, 20, kRim), alongX());
     for (int k = 0; k < 5; ++k) {
         const float a = 2.0f * kPi * static_cast<float>(k) / 5.0f + 0.3f + kPi / 5.0f;
-        wheel.append(Cylinder(0.009f, h * 0.84f, h * 0.9f, 8, kChrome),
+        wheel.append(Cylinder(0.009f, h * 0.84f, h * 0.9f, 8, kRim),
                      Pose(vec3(0, 0.048f * std::cos(a), 0.048f * std::sin(a))) * alongX());
     }
     // Behind the spokes: the brake disc and a dark backing, so no daylight shows through.
     wheel.append(Cylinder(rimR - 0.045f, -h * 0.1f, h * 0.2f, 36, kBrakeDisc), alongX());
-    wheel.append(Cylinder(rimR - 0.01f, -h * 0.5f, -h * 0.4f, 36, kPlastic), alongX());
+    wheel.append(Cylinder(rimR - 0.01f, -h * 0.5f, -h * 0.4f, 36, kTyre), alongX());
     return wheel;
 }
 

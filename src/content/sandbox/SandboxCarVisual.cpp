@@ -78,7 +78,7 @@ bool SandboxCarVisual::useOwnModel(Engine& e, const std::vector<WheelCollider*>&
                                    const SandboxCarLook& look) {
     std::string error;
     const std::shared_ptr<const GltfModel> model =
-        LoadCarModel(FindModelFile(carmodel::kModelFile), &error);
+        LoadCarModel(FindModelFile(look.modelFile), &error);
     if (!model) {
         Log::error("sandbox: the car's model cannot be drawn (" + error +
                    "); the car is drawn as boxes");

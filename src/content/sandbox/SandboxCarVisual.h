@@ -8,6 +8,7 @@
 // drives that model's wheels. Any other car (the plain car) gets a copy of the model of its
 // own, or the boxes when the model cannot be read (logged).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -32,6 +33,8 @@ struct SandboxCarLook {
     Color hub{0.75f, 0.75f, 0.78f, 1.0f};
     /// Draw the car's model when it can be read (false: always the boxes).
     bool useModel = true;
+    /// The model a car without one of its own is drawn with, below the assets folder.
+    std::string modelFile = "models/ravo.glb";
 };
 
 class SandboxCarVisual : public Component {

@@ -3,6 +3,7 @@
 // system (a model is one self-contained file), and the node tree is checked and converted to
 // our axes. Meshes and materials have files of their own.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "platform/render/GltfAxes.h"
 #include "platform/render/GltfInternal.h"
