@@ -35,3 +35,28 @@ add_custom_target(skyway_sounds ALL DEPENDS ${skyway_sound_files})
 add_dependencies(skyway_platform skyway_sounds)
 set_property(SOURCE src/platform/audio/AudioClips.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS SKYWAY_SOUNDS_DIR="${SKYWAY_SOUNDS_DIR}")
+
+# The car's model: built from profile curves into the build's assets/models, where the car
+# prefab looks first. Written through the glTF library, the same one the game reads with.
+set(SKYWAY_MODELS_DIR ${CMAKE_BINARY_DIR}/assets/models)
+add_executable(skyway_cargen
+  tools/cargen/Body.cpp
+  tools/cargen/CarGen.cpp
+  tools/cargen/GltfWriter.cpp
+  tools/cargen/MeshBuilder.cpp
+  tools/cargen/Parts.cpp
+  tools/cargen/Textures.cpp)
+target_include_directories(skyway_cargen PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(skyway_cargen PRIVATE glm::glm TinyGLTF::TinyGLTF PkgConfig::STB)
+skyway_warnings(skyway_cargen)
+target_compile_options(skyway_cargen PRIVATE -O2)
+add_custom_command(
+  OUTPUT ${SKYWAY_MODELS_DIR}/ravo.glb
+  COMMAND skyway_cargen ${SKYWAY_MODELS_DIR}/ravo.glb
+  DEPENDS skyway_cargen
+  COMMENT "Building the car's model"
+  VERBATIM)
+add_custom_target(skyway_models ALL DEPENDS ${SKYWAY_MODELS_DIR}/ravo.glb)
+add_dependencies(skyway_game skyway_models)
+set_property(SOURCE src/content/CarModel.cpp src/content/sandbox/SandboxCarVisual.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS SKYWAY_MODELS_DIR="${SKYWAY_MODELS_DIR}")

@@ -1,8 +1,10 @@
 #include "content/CarPrefab.h"
 
+#include "content/CarModel.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -132,6 +134,20 @@ void giveCarItsSounds(RavoVehicleController& car) {
     g.groundSounds.push_back(dirt);
 }
 
+/// The car's model below it, wired into its records (content/CarModel.h). What the car looks
+/// like never stops it from driving: a model that cannot be read is logged and left out.
+void attachModel(Engine& engine, RavoVehicleController& car, const CarSpawn& spawn) {
+    if (spawn.modelFile.empty()) return;
+    CarModelFile file;
+    std::string error;
+    if (ReadCarModelFile(spawn.modelFile, file, &error)) {
+        const CarModelReport report = AttachCarModel(engine, car, file);
+        if (report.model) return;
+        error = report.error;
+    }
+    Log::error(spawn.name + ": " + error + "; the car has no model");
+}
+
 }  // namespace
 
 GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::string>* errors) {
@@ -178,6 +194,7 @@ GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::str
         }
         car._vehiclePhysicStabilizers.centerOfMass.reset(&com.transform());
         addCarCameras(engine, *root, car, bp);
+        if (problems.empty()) attachModel(engine, car, spawn);
         if (!problems.empty()) {
             engine.destroyImmediate(*root);
             root = nullptr;
