@@ -27,7 +27,7 @@ Recipe asphalt() {
         const float patch = tileFbm(u, v, 3, 3, 12);
         const float grain = hash01(x, y, 13) - 0.5f;
         float g = 0.25f + (tone - 0.5f) * 0.08f + grain * 0.05f;
-        g *= 0.86f + 0.14f * smoothstep(0.3f, 0.6f, patch);  // darker where the tar bled
+        g *= 0.94f + 0.06f * smoothstep(0.3f, 0.6f, patch);  // darker where the tar bled
         c.color(x, y) = {g, g * 0.99f, g * 0.97f};
         c.height(x, y) = tileFbm(u, v, 32, 3, 14) * 0.6f + grain * 0.25f;
     });
@@ -80,12 +80,12 @@ Recipe grass() {
     Recipe r{"grass", Canvas(kSize), 1.6f};
     Canvas& c = r.canvas;
     eachPixel(c, [&](int x, int y, float u, float v) {
-        const float tone = tileFbm(u, v, 5, 4, 31);
+        const float tone = tileFbm(u, v, 10, 4, 31);
         const float damp = tileFbm(u, v, 3, 2, 32);
-        const Rgb dark{0.10f, 0.24f, 0.06f};
-        const Rgb light{0.26f, 0.45f, 0.12f};
-        Rgb col = mix(dark, light, smoothstep(0.25f, 0.75f, tone));
-        col = mix(col, Rgb{0.30f, 0.40f, 0.14f}, 0.35f * smoothstep(0.55f, 0.8f, damp));
+        const Rgb dark{0.12f, 0.26f, 0.07f};
+        const Rgb light{0.24f, 0.42f, 0.12f};
+        Rgb col = mix(dark, light, 0.5f + 0.6f * (tone - 0.5f));
+        col = mix(col, Rgb{0.28f, 0.38f, 0.14f}, 0.15f * smoothstep(0.55f, 0.8f, damp));
         c.color(x, y) = col;
         c.height(x, y) = (hash01(x, y, 33) - 0.5f) * 0.3f;
     });
@@ -114,7 +114,9 @@ Recipe dirt() {
     Recipe r{"dirt", Canvas(kSize), 2.4f};
     Canvas& c = r.canvas;
     eachPixel(c, [&](int x, int y, float u, float v) {
-        const float tone = tileFbm(u, v, 4, 5, 41);
+        // Large blotches are left to the ground's own tint: within one tile they would
+        // repeat into a grid when seen from far.
+        const float tone = tileFbm(u, v, 8, 4, 41);
         const float clumps = tileFbm(u, v, 24, 3, 42);
         const float dryness = tileFbm(u, v, 2, 3, 46);
         // Hairline cracks only where the ground has dried out.
@@ -125,8 +127,8 @@ Recipe dirt() {
         const float grain = hash01(x, y, 44) - 0.5f;
         const Rgb dry{0.52f, 0.40f, 0.27f};
         const Rgb wet{0.32f, 0.23f, 0.15f};
-        Rgb col = mix(wet, dry, smoothstep(0.3f, 0.75f, tone * 0.7f + dryness * 0.3f));
-        col = scale(col, 0.82f + 0.36f * clumps + grain * 0.10f);
+        Rgb col = mix(wet, dry, 0.45f + 0.35f * (tone - 0.5f) + 0.15f * (dryness - 0.5f));
+        col = scale(col, 0.85f + 0.3f * clumps + grain * 0.10f);
         col = mix(col, Rgb{0.24f, 0.17f, 0.11f}, crack * 0.55f);
         c.color(x, y) = col;
         c.height(x, y) = tone * 2.0f + clumps * 2.0f + grain * 0.4f - crack * 1.0f;
