@@ -255,8 +255,9 @@ Recipe concrete() {
         g *= 0.9f + 0.1f * smoothstep(0.35f, 0.6f, stain);
         Rgb col{g, g * 0.99f, g * 0.95f};
         float h = mottle * 1.0f + speck * 0.3f;
-        // The joint between slabs along the tile's edges.
-        if (x < 2 || y < 2) {
+        // The joints between slabs, across the middle of the tile both ways (at its edges
+        // they would be cut in two by the seam).
+        if (x / 2 == kSize / 4 || y / 2 == kSize / 4) {
             col = scale(col, 0.55f);
             h = -2.0f;
         }

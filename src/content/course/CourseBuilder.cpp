@@ -427,7 +427,11 @@ bool CourseBuilder::build(CourseBuild& out) {
         makeCones(out, root);
         for (const VolumePlan& v : volumes_) {
             makeVolume(out, root, v);
-            grow(v.center);
+            // How far the box reaches from its centre, whatever its turn about up.
+            const Vec3 reach(glm::length(Vec2(v.size.x, v.size.z)) * 0.5f, v.size.y * 0.5f,
+                             glm::length(Vec2(v.size.x, v.size.z)) * 0.5f);
+            grow(v.center - reach);
+            grow(v.center + reach);
         }
         // Around everything built: leaving it means the car has left the course.
         const CourseOutOfMapRecord& om = level_.outOfMap;
