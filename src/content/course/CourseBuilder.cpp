@@ -144,7 +144,8 @@ void CourseBuilder::planVolumes(const CoursePieceBuilder& pieces) {
         }
     }
     for (const CoursePit& pit : pieces.pits())
-        volumes_.push_back({"DeathZone", pit.centre, pit.size, pit.heading, "", nullptr, ""});
+        volumes_.push_back({"DeathZone", pit.centre, pit.size, pit.heading, level_.pits.component,
+                            &level_.pits.componentFields, "/pits"});
     for (std::size_t i = 0; i < level_.gasStations.size(); ++i) {
         const CourseGasStationRecord& g = level_.gasStations[i];
         const float s = path_.resolve(g.at);
@@ -448,12 +449,12 @@ bool CourseBuilder::build(CourseBuild& out) {
         makeVolume(
             out, root,
             {"OutOfMap", centre, size, 0.0f, om.component, &om.componentFields, "/outOfMap"});
-        out.sun = &CourseSky::apply(engine_, level_.scenery, &root.transform());
         if (!errors.empty()) {
             engine_.destroyImmediate(root);
             out = CourseBuild{};
             return false;
         }
+        out.sun = &CourseSky::apply(engine_, level_.scenery, &root.transform());
     }
     return true;
 }

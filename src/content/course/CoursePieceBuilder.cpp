@@ -105,14 +105,18 @@ void CoursePieceBuilder::slab(const PathPiece& p, const std::vector<float>& rows
         sweep.addRow(f, std::move(points));
     }
     const GroundKind topKind = static_cast<GroundKind>(static_cast<int>(top));
-    const GroundKind sideKind = static_cast<GroundKind>(static_cast<int>(sides));
     for (int i = 0; i + 1 < topCount; ++i)
         sweep.edge(i, i + 1, geometry_.layer(top), Uv::Road, CourseGeometry::tile(topKind));
-    const float sideTile = CourseGeometry::tile(sideKind);
+    // Striped flanks repeat every 2 m (a red and a white block), ground ones with their ground.
+    const float sideTile =
+        static_cast<int>(sides) < kGroundKindCount
+            ? CourseGeometry::tile(static_cast<GroundKind>(static_cast<int>(sides)))
+            : 2.0f;
     const int tr = topCount - 1, br = topCount, bl = topCount + 1;
-    sweep.edge(tr, br, geometry_.layer(sides), Uv::Wall, sideTile);
-    sweep.edge(br, bl, geometry_.layer(sides), Uv::Wall, sideTile);
-    sweep.edge(bl, 0, geometry_.layer(sides), Uv::Wall, sideTile);
+    const Uv sideUv = sides == Layer::Barrier ? Uv::Bands : Uv::Wall;
+    sweep.edge(tr, br, geometry_.layer(sides), sideUv, sideTile);
+    sweep.edge(br, bl, geometry_.layer(sides), sideUv, sideTile);
+    sweep.edge(bl, 0, geometry_.layer(sides), sideUv, sideTile);
     sweep.cap({0, tr, br, bl}, geometry_.layer(sides), sideTile);
     sweep.build(capStart, capEnd);
 }
@@ -164,8 +168,10 @@ void CoursePieceBuilder::rampPiece(const PathPiece& p) {
     const float thickness = level_.road.thickness;
     // A solid wedge: its underside level with the bottom of the road at its low end.
     const float low = std::min(p.origin.y, path_.frameIn(p, p.length).centre.y) - thickness;
-    slab(p, rows, 0.0f, p.width, thickness, CourseGeometry::layerOf(p.ground), Layer::Concrete,
-         p.openStart, p.openEnd, low, decalEdges(p));
+    // A ramp that launches shows red and white flanks, so it reads as one from far off.
+    const Layer flanks = p.height > 0.0f ? Layer::Barrier : Layer::Concrete;
+    slab(p, rows, 0.0f, p.width, thickness, CourseGeometry::layerOf(p.ground), flanks, p.openStart,
+         p.openEnd, low, decalEdges(p));
     // A ramp is road on a slope and keeps its lines; a kicker's face carries none.
     if (marked(p)) markings(p, rows);
     if (p.height > 0.0f) lipStripe(p);

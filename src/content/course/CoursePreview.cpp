@@ -60,8 +60,8 @@ bool buildCoursePreview(Engine& engine, const std::string& levelFile, CoursePrev
         const Vec3 forward = heading * kWorldForward;
         GameObject& cam = engine.createObject("Main Camera");
         cam.setTag("MainCamera");
-        cam.transform().setPosition(course.start - forward * 13.0f + kWorldUp * 5.5f);
-        cam.transform().lookAt(course.start + forward * 40.0f);
+        cam.transform().setPosition(course.start - forward * 14.0f + kWorldUp * 7.0f);
+        cam.transform().lookAt(course.start + forward * 45.0f);
         made.camera = &cam.addComponent<Camera>();
         made.camera->fieldOfView = 60.0f;
         made.camera->nearClipPlane = 0.3f;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <utility>
 
 namespace sky {
 namespace {
@@ -66,43 +68,73 @@ void frustum(CourseMeshBuilder& m, const Vec3& base, float height, float r0, flo
     if (capTop) cap(top, r1, kWorldUp);
 }
 
-/// A lumpy ball: an octahedron split `levels` times, each point pushed out by a smooth
-/// function of its direction. Faceted (one normal per face) or smooth.
+/// The unit ball the lumpy ones are made from: an octahedron split `levels` times, its
+/// points shared between the faces that meet there.
+struct Ball {
+    std::vector<Vec3> points;
+    std::vector<std::array<std::uint32_t, 3>> faces;
+};
+
+const Ball& unitBall(int levels) {
+    static const std::array<Ball, 3> balls = [] {
+        std::array<Ball, 3> out;
+        for (int l = 0; l < 3; ++l) {
+            Ball b;
+            b.points = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}, {0, -1, 0}};
+            b.faces = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1},
+                       {5, 2, 1}, {5, 3, 2}, {5, 4, 3}, {5, 1, 4}};
+            for (int k = 0; k < l; ++k) {
+                std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> middle;
+                auto mid = [&](std::uint32_t i, std::uint32_t j) {
+                    const auto key = std::minmax(i, j);
+                    auto it = middle.find(key);
+                    if (it != middle.end()) return it->second;
+                    b.points.push_back(glm::normalize(b.points[i] + b.points[j]));
+                    const auto m = static_cast<std::uint32_t>(b.points.size() - 1);
+                    middle.emplace(key, m);
+                    return m;
+                };
+                std::vector<std::array<std::uint32_t, 3>> next;
+                for (const auto& f : b.faces) {
+                    const std::uint32_t ab = mid(f[0], f[1]), bc = mid(f[1], f[2]);
+                    const std::uint32_t ca = mid(f[2], f[0]);
+                    next.push_back({f[0], ab, ca});
+                    next.push_back({ab, f[1], bc});
+                    next.push_back({ca, bc, f[2]});
+                    next.push_back({ab, bc, ca});
+                }
+                b.faces = std::move(next);
+            }
+            out[static_cast<std::size_t>(l)] = std::move(b);
+        }
+        return out;
+    }();
+    return balls[static_cast<std::size_t>(std::clamp(levels, 0, 2))];
+}
+
+/// A lumpy ball: each point of the unit ball pushed out by a smooth function of its
+/// direction. Faceted (one normal per face) or smooth.
 void blob(CourseMeshBuilder& m, const Vec3& centre, const Vec3& radii, const Color& c,
           std::uint32_t seed, float rough, int levels, bool faceted) {
-    std::vector<std::array<Vec3, 3>> tris = {
-        {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}},    {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}},
-        {{{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}}},  {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
-        {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}},   {{{0, -1, 0}, {0, 0, -1}, {1, 0, 0}}},
-        {{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}, {{{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}}};
-    for (int l = 0; l < levels; ++l) {
-        std::vector<std::array<Vec3, 3>> next;
-        for (const auto& t : tris) {
-            const Vec3 ab = glm::normalize(t[0] + t[1]), bc = glm::normalize(t[1] + t[2]);
-            const Vec3 ca = glm::normalize(t[2] + t[0]);
-            next.push_back({t[0], ab, ca});
-            next.push_back({ab, t[1], bc});
-            next.push_back({ca, bc, t[2]});
-            next.push_back({ab, bc, ca});
-        }
-        tris = std::move(next);
-    }
-    float ph[6];
-    for (std::uint32_t i = 0; i < 6; ++i) ph[i] = hashUnit(seed, i + 11) * 2.0f * kPi;
-    auto push = [&](const Vec3& d) {
+    const Ball& ball = unitBall(levels);
+    float ph[5];
+    for (std::uint32_t i = 0; i < 5; ++i) ph[i] = hashUnit(seed, i + 11) * 2.0f * kPi;
+    std::vector<Vec3> pushed;
+    pushed.reserve(ball.points.size());
+    for (const Vec3& d : ball.points) {
         const float k =
             1.0f + rough * (0.5f * std::sin(3.1f * d.x + ph[0]) * std::sin(2.7f * d.z + ph[1]) +
                             0.35f * std::sin(5.3f * d.y + ph[2]) * std::sin(4.1f * d.x + ph[3]) +
                             0.25f * std::sin(7.7f * d.z + ph[4] + 3.0f * d.y));
-        return centre + d * radii * k;
-    };
-    for (const auto& t : tris) {
-        const Vec3 p0 = push(t[0]), p1 = push(t[1]), p2 = push(t[2]);
+        pushed.push_back(centre + d * radii * k);
+    }
+    for (const auto& f : ball.faces) {
+        const Vec3 &p0 = pushed[f[0]], &p1 = pushed[f[1]], &p2 = pushed[f[2]];
         const Vec3 face = glm::normalize(glm::cross(p1 - p0, p2 - p0));
         const Vec3 out = glm::dot(face, (p0 + p1 + p2) / 3.0f - centre) >= 0.0f ? face : -face;
-        const std::uint32_t a = m.add(p0, faceted ? out : t[0], Vec2(0.0f), c);
-        const std::uint32_t b = m.add(p1, faceted ? out : t[1], Vec2(0.0f), c);
-        const std::uint32_t d = m.add(p2, faceted ? out : t[2], Vec2(0.0f), c);
+        const std::uint32_t a = m.add(p0, faceted ? out : ball.points[f[0]], Vec2(0.0f), c);
+        const std::uint32_t b = m.add(p1, faceted ? out : ball.points[f[1]], Vec2(0.0f), c);
+        const std::uint32_t d = m.add(p2, faceted ? out : ball.points[f[2]], Vec2(0.0f), c);
         m.triangle(a, b, d, out);
     }
 }

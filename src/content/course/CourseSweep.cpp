@@ -53,6 +53,12 @@ void CourseSweep::buildEdge(const Edge& e) const {
                 tb = Vec2(f.distance, glm::dot(B - f.centre, dir)) / e.tile;
                 break;
             }
+            case Uv::Bands: {
+                const Vec3 dir = E / len;
+                ta = Vec2(glm::dot(A - f.centre, dir), f.distance) / e.tile;
+                tb = Vec2(glm::dot(B - f.centre, dir), f.distance) / e.tile;
+                break;
+            }
             case Uv::Strip:
                 ta = Vec2(0.0f, f.distance / e.tile);
                 tb = Vec2(1.0f, f.distance / e.tile);

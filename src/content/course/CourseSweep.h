@@ -19,6 +19,7 @@ public:
         Road,   ///< u across the road (m / tile), v along it (m / tile): the road's grid
         Wall,   ///< u along (m / tile), v along the edge (m / tile): sides and walls
         Strip,  ///< u 0 … 1 across the edge, v along (m / tile): markings, kerbs
+        Bands,  ///< u along the edge (m / tile), v along the path (m / tile): striped sides
     };
 
     void addRow(const PathFrame& frame, std::vector<Vec3> points);

@@ -47,7 +47,7 @@ float smooth(float e0, float e1, float x) {
 }
 
 constexpr float kBelowRoad = 0.15f;  ///< m the ground beside a road lies under its surface
-constexpr int kCells = 96;           ///< per side of the ground's grid
+constexpr int kCells = 80;           ///< per side of the ground's grid
 
 }  // namespace
 
@@ -69,11 +69,17 @@ CourseTerrain::CourseTerrain(const CourseGroundRecord& ground, const CoursePath&
         }
     }
     if (samples_.empty()) lo = hi = Vec2(0.0f);
+    // A grid of cells over the road's samples, so a lookup visits only the cells near it.
+    cellX0_ = static_cast<int>(std::floor(lo.x / cellSize_));
+    cellZ0_ = static_cast<int>(std::floor(lo.y / cellSize_));
+    cellsX_ = static_cast<int>(std::floor(hi.x / cellSize_)) - cellX0_ + 1;
+    cellsZ_ = static_cast<int>(std::floor(hi.y / cellSize_)) - cellZ0_ + 1;
+    cells_.assign(static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsZ_), {});
     for (std::size_t i = 0; i < samples_.size(); ++i) {
         const Vec2& p = samples_[i].xz;
-        cells_[cellKey(static_cast<int>(std::floor(p.x / cellSize_)),
-                       static_cast<int>(std::floor(p.y / cellSize_)))]
-            .push_back(static_cast<int>(i));
+        const int cx = static_cast<int>(std::floor(p.x / cellSize_)) - cellX0_;
+        const int cz = static_cast<int>(std::floor(p.y / cellSize_)) - cellZ0_;
+        cells_[static_cast<std::size_t>(cz * cellsX_ + cx)].push_back(static_cast<int>(i));
     }
     // The square is centred on the course and always reaches past it.
     const Vec2 mid = (lo + hi) * 0.5f;
@@ -82,9 +88,11 @@ CourseTerrain::CourseTerrain(const CourseGroundRecord& ground, const CoursePath&
     max_ = mid + Vec2(side * 0.5f);
 }
 
-long long CourseTerrain::cellKey(int cx, int cz) const {
-    return (static_cast<long long>(cx) << 32) ^
-           static_cast<long long>(static_cast<std::uint32_t>(cz));
+const std::vector<int>* CourseTerrain::cell(int cx, int cz) const {
+    cx -= cellX0_;
+    cz -= cellZ0_;
+    if (cx < 0 || cz < 0 || cx >= cellsX_ || cz >= cellsZ_) return nullptr;
+    return &cells_[static_cast<std::size_t>(cz * cellsX_ + cx)];
 }
 
 bool CourseTerrain::covers(float x, float z) const {
@@ -93,28 +101,39 @@ bool CourseTerrain::covers(float x, float z) const {
 
 CourseTerrain::Nearest CourseTerrain::nearestRoad(float x, float z, float radius) const {
     Nearest best;
-    const int x0 = static_cast<int>(std::floor((x - radius) / cellSize_));
-    const int x1 = static_cast<int>(std::floor((x + radius) / cellSize_));
-    const int z0 = static_cast<int>(std::floor((z - radius) / cellSize_));
-    const int z1 = static_cast<int>(std::floor((z + radius) / cellSize_));
+    // Far from every sample: nothing to look through.
+    const float gx0 = static_cast<float>(cellX0_) * cellSize_,
+                gz0 = static_cast<float>(cellZ0_) * cellSize_;
+    const float gx1 = gx0 + static_cast<float>(cellsX_) * cellSize_;
+    const float gz1 = gz0 + static_cast<float>(cellsZ_) * cellSize_;
+    if (x < gx0 - radius || x > gx1 + radius || z < gz0 - radius || z > gz1 + radius) return best;
+    const int cx = static_cast<int>(std::floor(x / cellSize_));
+    const int cz = static_cast<int>(std::floor(z / cellSize_));
+    const int rings = static_cast<int>(std::ceil(radius / cellSize_)) + 1;
     float bestEdge = 1e9f;
-    for (int cz = z0; cz <= z1; ++cz)
-        for (int cx = x0; cx <= x1; ++cx) {
-            auto it = cells_.find(cellKey(cx, cz));
-            if (it == cells_.end()) continue;
-            for (int i : it->second) {
-                const Sample& s = samples_[static_cast<std::size_t>(i)];
-                const float d = glm::distance(s.xz, Vec2(x, z));
-                if (d > radius) continue;
-                // Nearest by distance to the road's edge, so a wide road beside a narrow one
-                // wins where it is the closer surface.
-                const float edge = d - s.halfWidth;
-                if (edge < bestEdge) {
-                    bestEdge = edge;
-                    best = {true, d, s.surface, s.halfWidth};
+    // Ring by ring outwards; once a ring lies further than the best edge found (and the
+    // widest road), nothing beyond it can be nearer.
+    for (int r = 0; r <= rings; ++r) {
+        for (int dz = -r; dz <= r; ++dz)
+            for (int dx = -r; dx <= r; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dz)) != r) continue;
+                const std::vector<int>* c = cell(cx + dx, cz + dz);
+                if (!c) continue;
+                for (int i : *c) {
+                    const Sample& s = samples_[static_cast<std::size_t>(i)];
+                    const float d = glm::distance(s.xz, Vec2(x, z));
+                    if (d > radius) continue;
+                    // Nearest by distance to the road's edge, so a wide road beside a narrow
+                    // one wins where it is the closer surface.
+                    const float edge = d - s.halfWidth;
+                    if (edge < bestEdge) {
+                        bestEdge = edge;
+                        best = {true, d, s.surface, s.halfWidth};
+                    }
                 }
             }
-        }
+        if (best.found && bestEdge <= static_cast<float>(r) * cellSize_ - widest_) break;
+    }
     return best;
 }
 

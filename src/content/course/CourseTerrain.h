@@ -4,7 +4,6 @@
 // scenery, not into a hillside) and never above the road's surface near it, lowered into a
 // basin under every water zone. It is a height function first, so the props and signs can
 // stand on it before its mesh is made.
-#include <unordered_map>
 #include <vector>
 
 #include "content/course/CourseGeometry.h"
@@ -54,12 +53,14 @@ private:
         float surface;
         float halfWidth;
     };
-    long long cellKey(int cx, int cz) const;
+    /// The samples in one cell of the grid laid over the road (empty outside it).
+    const std::vector<int>* cell(int cx, int cz) const;
 
     CourseGroundRecord ground_;
     std::vector<Basin> basins_;
     std::vector<Sample> samples_;
-    std::unordered_map<long long, std::vector<int>> cells_;
+    std::vector<std::vector<int>> cells_;  ///< row by row from (cellX0_, cellZ0_)
+    int cellX0_ = 0, cellZ0_ = 0, cellsX_ = 0, cellsZ_ = 0;
     float cellSize_ = 16.0f;
     float widest_ = 4.0f;  ///< largest half width of the road
     Vec2 min_{0.0f}, max_{0.0f};

@@ -21,6 +21,7 @@
 //     "finish": {"at": -10, "component": "Finish"},
 //     "outOfMap": {"margin": 60, "component": "OutOfMap"},
 //     "deathZones": [{"at": 120, "height": -2, "size": [30, 4, 24], "water": true}],
+//     "pits": {"component": "DeathOfMap"},
 //     "gasStations": [{"at": 200, "offset": 0, "component": "GasStation",
 //                      "fields": {"fuel": 20}}],
 //     "obstacles": [{"type": "Slider", "at": 150, "travel": 5, "period": 3}],
@@ -69,7 +70,8 @@
 //               on the course; "OutOfMap"
 //   deathZones  at, offset, height (of the zone's top), size, heading, water; "DeathZone"
 //   gasStations at, offset, height, size, heading, canopy; "GasStation"
-// A gap with "pit" true adds a death zone filling the gap below its lower lip.
+// A gap with "pit" true adds a death zone filling the gap below its lower lip; "pits" names
+// the component (and fields) every such zone carries.
 //
 // Obstacles: Slider (a block sweeping across the road: size, travel, period, phase), Lift (a
 // bar rising out of the road and sinking back: size, travel, period, phase), Spinner (a bar
@@ -450,6 +452,18 @@ struct CourseOutOfMapRecord {
     }
 };
 
+/// What the death zones the gaps make for themselves carry.
+struct CoursePitsRecord {
+    std::string component;  ///< type put on every pit when registered
+    ComponentFields componentFields;
+
+    template <class V>
+    void fields(V& v) {
+        v("component", component);
+        v("fields", componentFields);
+    }
+};
+
 struct CourseDeathZoneRecord {
     float at = 0.0f;
     float offset = 0.0f;
@@ -658,6 +672,7 @@ struct LevelRecord {
     CourseFinishRecord finish;
     CourseOutOfMapRecord outOfMap;
     std::vector<CourseDeathZoneRecord> deathZones;
+    CoursePitsRecord pits;
     std::vector<CourseGasStationRecord> gasStations;
     std::vector<CourseObstacleRecord> obstacles;
     std::vector<CoursePropRecord> props;
@@ -676,6 +691,7 @@ struct LevelRecord {
         v("finish", finish);
         v("outOfMap", outOfMap);
         v("deathZones", deathZones);
+        v("pits", pits);
         v("gasStations", gasStations);
         v("obstacles", obstacles);
         v("props", props);

@@ -134,10 +134,12 @@ TEST(CourseVolumes, CarryTheComponentTheFileNamesAndReportTheCarsCentre) {
     ComponentRegistry registry;
     registry.add<VolumeProbe>("Finish");
     registry.add<VolumeProbe>("GasStation");
+    registry.add<VolumeProbe>("DeathOfMap");
     CourseBuildOptions options;
     options.registry = &registry;
     test::CourseRig rig(test::levelText(kStraightCourse, R"(
         "finish": {"at": -10, "component": "Finish", "fields": {"label": "end"}},
+        "pits": {"component": "DeathOfMap", "fields": {"label": "pit"}},
         "gasStations": [{"at": 80, "component": "GasStation", "fields": {"fuel": 20}}],
         "outOfMap": {"component": "OutOfMap"})"),
                         options);
@@ -149,6 +151,10 @@ TEST(CourseVolumes, CarryTheComponentTheFileNamesAndReportTheCarsCentre) {
     auto* station = dynamic_cast<VolumeProbe*>(rig.course.volume("GasStation")->behaviour);
     ASSERT_NE(station, nullptr);
     EXPECT_EQ(station->fuel, 20);
+    // The pit under the gap carries what the file gives every pit.
+    auto* pit = dynamic_cast<VolumeProbe*>(rig.course.volume("DeathZone")->behaviour);
+    ASSERT_NE(pit, nullptr);
+    EXPECT_EQ(pit->label, "pit");
     // A type this build does not have: the volume stays, without it, and the file is told.
     EXPECT_EQ(rig.course.volume("OutOfMap")->behaviour, nullptr);
     EXPECT_EQ(rig.course.volume("OutOfMap")->component, "OutOfMap");
