@@ -10,10 +10,12 @@
 #include "CourseFixture.h"
 #include "content/course/CourseMover.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 
@@ -167,6 +169,45 @@ TEST(PieceColliders, ConesStandOnTheirFootAndAreTouchedWhereTheyAreDrawn) {
     EXPECT_GT(m.rays, 100);
     EXPECT_EQ(m.missed, 0) << m.missed << " of " << m.rays << " rays missed; worst " << m.worst
                            << " m, " << m.where;
+}
+
+TEST(Obstacles, MoversFollowTheirMotionsAndCratesToppleWhenHit) {
+    test::CourseRig rig(
+        test::levelText(R"([{"type": "Straight", "length": 80}])",
+                        R"("obstacles": [{"type": "Slider", "at": 20, "travel": 4, "period": 2},
+                         {"type": "Lift", "at": 30, "size": [6, 1, 1], "travel": 1.5,
+                          "period": 2},
+                         {"type": "Spinner", "at": 40, "size": [6, 0.8, 0.5], "speed": 90},
+                         {"type": "Crates", "at": 60, "columns": 2, "rows": 2, "mass": 30}])"));
+    ASSERT_TRUE(rig.built) << joined(rig.errors);
+    ASSERT_EQ(rig.course.movers.size(), 3u);
+    ASSERT_EQ(rig.course.crates.size(), 4u);
+    const Transform& slider = rig.course.movers[0]->transform();
+    const Transform& lift = rig.course.movers[1]->transform();
+    const Transform& spinner = rig.course.movers[2]->transform();
+    // At the start: the slider in the middle of its travel, the lift hidden in the road.
+    EXPECT_NEAR(slider.position().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(lift.position().y + 0.5f, -0.05f, 1e-4f) << "the lift's top";
+    rig.frames(25);  // a quarter of their period
+    EXPECT_NEAR(slider.position().x, 2.0f, 1e-3f);
+    EXPECT_NEAR(lift.position().y + 0.5f, -0.05f + 0.75f, 1e-3f);
+    rig.frames(25);
+    EXPECT_NEAR(slider.position().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(lift.position().y + 0.5f, -0.05f + 1.5f, 1e-3f) << "fully up";
+    const Vec3 turned = spinner.forward();
+    EXPECT_NEAR(turned.x, 1.0f, 1e-3f) << "a quarter turn after a second at 90 degrees/s";
+
+    // A heavy body thrown at the stack knocks it over.
+    const Vec3 before = rig.course.crates[3]->transform().position();
+    GameObject& ram = rig.engine.createObject("Ram");
+    ram.transform().setPosition(Vec3(0.0f, 0.8f, 52.0f));
+    ram.addComponent<BoxCollider>().setSize(Vec3(1.8f, 1.2f, 3.0f));
+    auto& body = ram.addComponent<Rigidbody>();
+    body.setMass(1500.0f);
+    body.setVelocity(Vec3(0.0f, 0.0f, 15.0f));
+    rig.frames(60);
+    const Vec3 after = rig.course.crates[3]->transform().position();
+    EXPECT_GT(glm::distance(after, before), 1.0f) << "the top crate did not move";
 }
 
 TEST(PieceColliders, EveryPieceTypeIsAmongTheCases) {

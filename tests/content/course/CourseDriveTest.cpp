@@ -93,6 +93,36 @@ TEST(CourseDrive, TheCarDrivenStraightFromTheStartOfLevel01StaysOnTheRoad) {
     }
 }
 
+TEST(CourseDrive, TheCarsGroundEntriesFindTheCoursesGrounds) {
+    // A car told how to grip on gravel (by the ground's tag, as a car file can say it) and
+    // on ice (by the course's own material, as a scene links it) takes each grip on the
+    // stretch of that ground.
+    const std::string file = test::tempDir("grounds-level") + "/grounds.json";
+    std::ofstream(file) << test::levelText(R"([{"type": "Straight", "length": 30},
+        {"type": "Straight", "length": 40, "ground": "Gravel"},
+        {"type": "Straight", "length": 60, "ground": "Ice"}])");
+    PreviewRig rig(file);
+    ASSERT_TRUE(rig.built) << joined(rig.errors);
+    RavoVehicleController& car = *rig.scene.car;
+    GroundFrictionSubClass gravel;
+    gravel.groundTag = "Gravel";
+    gravel.forwardFriction = 1.1f;
+    gravel.sidewaysFriction = 0.7f;
+    GroundFrictionSubClass ice;
+    ice.physicMaterial = rig.scene.course.grounds[static_cast<std::size_t>(GroundKind::Ice)];
+    ice.forwardFriction = 0.3f;
+    ice.sidewaysFriction = 0.25f;
+    car._groundFriction.grounds = {gravel, ice};
+    rig.frames(50);
+    auto stiffnessAt = [&](float z) {
+        for (int i = 0; i < 1000 && car.transform().position().z < z; ++i) rig.frames(1, 0.6f);
+        return car.mainWheel(0)->forwardFriction().stiffness;
+    };
+    EXPECT_FLOAT_EQ(stiffnessAt(20.0f), car._groundFriction.standardForwardFriction);
+    EXPECT_FLOAT_EQ(stiffnessAt(55.0f), 1.1f) << "gravel";
+    EXPECT_FLOAT_EQ(stiffnessAt(95.0f), 0.3f) << "ice";
+}
+
 struct ExampleLevel {
     const char* file;
     const char* pieces[4];  ///< piece types it must hold
