@@ -1,0 +1,3 @@
+skyway_test(game_tests
+  tests/game/StoredPrefsTest.cpp
+)
