@@ -247,6 +247,7 @@ bool checkCombination(const Options& o, std::string& error) {
             names += (i == 0 ? "" : i + 1 == car.size() ? " and " : ", ") + car[i];
         for (const std::string_view s : playerCarScenes())
             scenes += (scenes.empty() ? "" : ", ") + std::string(s);
+        scenes += ", Level1 to Level60";
         error = (car.size() == 1 ? "option " : "options ") + names +
                 (car.size() == 1 ? " is" : " are") + " for the player's car, and scene \"" +
                 o.scene + "\" has none (the scenes with a car: " + scenes + ")";

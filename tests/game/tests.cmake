@@ -1,3 +1,4 @@
 skyway_test(game_tests
   tests/game/StoredPrefsTest.cpp
+  tests/game/ProgressionTest.cpp
 )
