@@ -2,14 +2,25 @@
 
 #include "game/ButtonSound.h"
 #include "game/ClapSound.h"
+#include "game/DeathOfMap.h"
+#include "game/Finish.h"
 #include "game/GameCompletedManager.h"
 #include "game/GameMusic.h"
+#include "game/GasStation.h"
+#include "game/KeltGauges.h"
+#include "game/Mirrors.h"
 #include "game/Music.h"
+#include "game/OutOfMap.h"
 #include "game/PlayGame.h"
 #include "game/Restart.h"
 #include "game/RollSFX.h"
+#include "game/ShadowBlobFollow.h"
+#include "game/SimpleLookAt.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "scene/RavoSceneController.h"
 
 namespace sky {
 
@@ -22,6 +33,14 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<ButtonSound>("ButtonSound");
     registry.add<ClapSound>("ClapSound");
     registry.add<RollSFX>("RollSFX");
+    registry.add<Finish>("Finish");
+    registry.add<OutOfMap>("OutOfMap");
+    registry.add<DeathOfMap>("DeathOfMap");
+    registry.add<GasStation>("GasStation");
+    registry.add<KeltGauges>("KeltGauges");
+    registry.add<ShadowBlobFollow>("ShadowBlobFollow");
+    registry.add<SimpleLookAt>("SimpleLookAt");
+    registry.add<Mirrors>("Mirrors");
 }
 
 }  // namespace sky

@@ -9,9 +9,14 @@
 #include "content/sandbox/SandboxCourseLook.h"
 #include "game/ButtonSound.h"
 #include "game/ClapSound.h"
+#include "game/DeathOfMap.h"
+#include "game/Finish.h"
 #include "game/FlowUi.h"
 #include "game/GameMusic.h"
+#include "game/GasStation.h"
+#include "game/KeltGauges.h"
 #include "game/Levels.h"
+#include "game/OutOfMap.h"
 #include "game/Restart.h"
 #include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioListener.h"
@@ -89,6 +94,22 @@ Animator& fadeOverlay(Engine& engine) {
     return animator;
 }
 
+/// The speed and the level, top left.
+GameObject& hudPanel(Engine& engine, GameObject& hudCanvas) {
+    RectTransform& panel =
+        flowui::rect(engine, "KeltGauges", hudCanvas.transform(), Vec2(0.0f, 1.0f),
+                     Vec2(230.0f, -95.0f), Vec2(400.0f, 150.0f));
+    const Color shade(0.0f, 0.0f, 0.0f, 0.35f);
+    flowui::image(engine, "Backdrop", panel.transform(), Vec2(0.5f), Vec2(0.0f),
+                  Vec2(400.0f, 150.0f), shade);
+    flowui::label(engine, "levelText", panel.transform(), Vec2(0.5f), Vec2(0.0f, 35.0f),
+                  Vec2(360.0f, 56.0f), "Level", 40.0f, TextAnchor::MiddleLeft);
+    flowui::label(engine, "kmhText", panel.transform(), Vec2(0.5f), Vec2(0.0f, -30.0f),
+                  Vec2(360.0f, 70.0f), "0 km/h", 56.0f, TextAnchor::MiddleLeft);
+    panel.gameObject().addComponent<KeltGauges>();
+    return panel.gameObject();
+}
+
 void standInNotice(Engine& engine, int level, GameObject& hudCanvas) {
     const std::string what = Levels::sceneName(level) +
                              ": the level's own course is not built yet; a plain straight "
@@ -134,9 +155,11 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         // the controller finds its references when the scope closes.
         Engine::BuildScope scope(engine);
 
+        // From 15 m behind the start to 25 m past the finish, or as far as asked.
+        const float ahead = options.roadLength > 0.0f ? options.roadLength : length + 25.0f;
         GameObject& road = engine.createObject("Road");
-        road.transform().setPosition(Vec3(0.0f, -0.5f, length * 0.5f + 5.0f));
-        road.addComponent<BoxCollider>().setSize(Vec3(width, 1.0f, length + 40.0f));
+        road.transform().setPosition(Vec3(0.0f, -0.5f, (ahead - 15.0f) * 0.5f));
+        road.addComponent<BoxCollider>().setSize(Vec3(width, 1.0f, ahead + 15.0f));
 
         GameObject* ui = nullptr;
         if (problems.empty()) {
@@ -171,19 +194,33 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         controller->disableVehicleByDistance = false;
         controller->car.reset(carObject);
 
+        made.fade = &fadeOverlay(engine);
         made.finish = &volume(engine, "Finish", Vec3(0.0f, 3.0f, length), Vec3(width, 6.0f, 3.0f));
+        made.finish->addComponent<Finish>().control.reset(ui);
         made.outerVolume = &volume(engine, "OutOfMap", Vec3(0.0f, 10.0f, length * 0.5f + 5.0f),
                                    Vec3(width + 16.0f, 30.0f, length + 60.0f));
+        auto& outOfMap = made.outerVolume->addComponent<OutOfMap>();
+        outOfMap.animator.reset(made.fade);
+        outOfMap.car.reset(carObject);
+        outOfMap.sceneController.reset(ui);
         controller->outOfMap.reset(made.outerVolume);
         for (std::size_t i = 0; i < options.deathZones.size(); ++i) {
             const LevelVolume& z = options.deathZones[i];
-            made.deathZones.push_back(
-                &volume(engine, "DeathZone" + std::to_string(i + 1), z.center, z.size));
+            GameObject& zone =
+                volume(engine, "DeathZone" + std::to_string(i + 1), z.center, z.size);
+            auto& death = zone.addComponent<DeathOfMap>();
+            death.animator.reset(made.fade);
+            death.car.reset(carObject);
+            death.sceneController.reset(ui);
+            death.outOfMap.reset(&outOfMap);
+            made.deathZones.push_back(&zone);
         }
         for (std::size_t i = 0; i < options.gasStations.size(); ++i) {
             const LevelVolume& g = options.gasStations[i];
-            made.gasStations.push_back(
-                &volume(engine, "GasStation" + std::to_string(i + 1), g.center, g.size));
+            GameObject& stop =
+                volume(engine, "GasStation" + std::to_string(i + 1), g.center, g.size);
+            stop.addComponent<GasStation>().fuel = g.fuel;
+            made.gasStations.push_back(&stop);
         }
 
         GameObject& soundtrack = engine.createObject("Soundtrack");
@@ -201,9 +238,9 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         controller->btnClickSFX.reset(&click);
 
         GameObject& hud = flowui::canvas(engine, "HudCanvas", -1);
-        made.hud = &hud;
+        made.hud = &hudPanel(engine, hud);
+        car->_speedometer._speedometerModel1.canvas_Gauges.reset(made.hud);
         if (options.standInNotice) standInNotice(engine, level, hud);
-        made.fade = &fadeOverlay(engine);
 
         if (script) {
             ui->addComponent<DriveScriptPlayer>(std::move(*script));

@@ -31,6 +31,9 @@ struct LevelVolume {
 struct LevelCourseOptions {
     float length = 120.0f;  ///< m from the start to the finish line
     float width = 14.0f;    ///< m, the road
+    /// m of road ahead of the start; 0: on past the finish. A shorter road ends in a drop
+    /// out of the playable area.
+    float roadLength = 0.0f;
     std::vector<LevelVolume> deathZones;
     std::vector<LevelVolume> gasStations;
     /// The level's look: road and car meshes, a sun and a chase camera (off in flow tests,
