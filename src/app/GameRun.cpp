@@ -4,6 +4,8 @@
 
 #include "app/CommandLine.h"
 #include "app/GameHost.h"
+#include "platform/ads/DesktopAdvertSdk.h"
+#include "platform/core/Engine.h"
 
 namespace sky {
 
@@ -14,6 +16,8 @@ int runGame(const Options& options) {
         std::fprintf(stderr, "skyway: %s\n", error.c_str());
         return 1;
     }
+    // The desktop's own adverts stand in for a phone's advert network.
+    host.engine().addSystem<DesktopAdvertSdk>(host.engine());
     return host.run();
 }
 

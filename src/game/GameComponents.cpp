@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "scene/RavoSceneController.h"
+#include "services/AdmobService.h"
 
 namespace sky {
 
@@ -41,6 +42,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<ShadowBlobFollow>("ShadowBlobFollow");
     registry.add<SimpleLookAt>("SimpleLookAt");
     registry.add<Mirrors>("Mirrors");
+    registry.add<AdmobService>("AdmobService");
 }
 
 }  // namespace sky

@@ -39,6 +39,7 @@
 #include "scene/RavoSceneController.h"
 #include "scene/SimpleRuteExample.h"
 #include "scene/TouchUiPreviewScene.h"
+#include "services/AdmobService.h"
 #include "vehicle/DriveScript.h"
 #include "vehicle/DriveScriptPlayer.h"
 #include "vehicle/RavoVehicleController.h"
@@ -236,6 +237,8 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         player(click, "button_click", false);
         click.addComponent<ButtonSound>();
         controller->btnClickSFX.reset(&click);
+
+        AdmobService::create(engine);
 
         GameObject& hud = flowui::canvas(engine, "HudCanvas", -1);
         made.hud = &hudPanel(engine, hud);

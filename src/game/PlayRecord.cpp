@@ -31,13 +31,13 @@ void PlayRecord::close(const Engine& engine) {
     a->open = false;
 }
 
-void PlayRecord::levelStarted(Engine& engine, int level) {
+void PlayRecord::levelStarted(Engine& engine, int level, double startedAt) {
     PlayRecord* r = recordOf(engine);
     if (!r) return;
     r->close(engine);
     Attempt a;
     a.level = level;
-    a.startedAt = engine.time().time;
+    a.startedAt = startedAt;
     r->attempts_.push_back(a);
 }
 
@@ -48,7 +48,7 @@ void PlayRecord::levelFinished(Engine& engine) {
     // The finish screen reopens each time a finished level is unpaused: the first counts.
     if (!a || a->finished) return;
     a->finished = true;
-    a->time = engine.time().time - a->startedAt;
+    a->time = static_cast<float>(engine.time().time) - static_cast<float>(a->startedAt);
     if (!r->finishedAtRealTime_) r->finishedAtRealTime_ = engine.time().realtimeSinceStartup;
 }
 

@@ -35,7 +35,8 @@ public:
     std::optional<int> quitAfterFailedAttempts;
 
     // The game's reports.
-    static void levelStarted(Engine& engine, int level);
+    /// `startedAt`: s of game time the attempt began at.
+    static void levelStarted(Engine& engine, int level, double startedAt);
     static void levelFinished(Engine& engine);
     /// The first reason given for the current attempt is kept.
     static void noteRestartReason(Engine& engine, std::string_view reason);

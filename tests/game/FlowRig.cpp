@@ -5,6 +5,8 @@
 #include "app/GameSetup.h"
 #include "game/FlowScenes.h"
 #include "game/Levels.h"
+#include "game/PlayRecord.h"
+#include "platform/ads/DesktopAdvertSdk.h"
 #include "platform/app/InputUiBridge.h"
 #include "platform/app/PlatformAppServices.h"
 #include "platform/audio/AudioSystem.h"
@@ -40,6 +42,8 @@ FlowRig::FlowRig(const std::string& name, int levels, std::function<LevelCourseO
     AudioOptions silent;
     silent.noSound = true;
     engine.addSystem<AudioSystem>(silent);
+    adverts = &engine.addSystem<DesktopAdvertSdk>(engine);
+    record = &engine.addSystem<PlayRecord>();
 
     engine.scenes().add("MainMenuScene", kMainMenuBuildIndex,
                         [](Engine& e) { return BuildMainMenuStandIn(e); });

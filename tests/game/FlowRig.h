@@ -14,8 +14,10 @@
 
 namespace sky {
 
+class DesktopAdvertSdk;
 class Input;
 class PlatformAppServices;
+class PlayRecord;
 class UiSystem;
 
 namespace test {
@@ -32,6 +34,8 @@ public:
     Input* input = nullptr;
     UiSystem* ui = nullptr;
     PlatformAppServices* app = nullptr;
+    DesktopAdvertSdk* adverts = nullptr;
+    PlayRecord* record = nullptr;
     /// What the builder made for the level loaded last.
     LevelCourse level;
 

@@ -5,4 +5,5 @@ skyway_test(game_tests
 skyway_test(game_flow_tests
   tests/game/FlowRig.cpp
   tests/game/TriggersTest.cpp
+  tests/game/FlowTest.cpp
 )
