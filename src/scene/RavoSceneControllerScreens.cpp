@@ -108,6 +108,11 @@ void RavoSceneController::InitializeUI() {
         myCanvas.reset(&canvas->gameObject());
         canvas->gameObject().setActive(true);
         gameMusic.reset(soundtrack ? soundtrack->getComponent<GameMusic>() : nullptr);
+        // From the second level on, the level's own soundtrack has given way to the one that
+        // came through the load: that one is the music to switch and to remove.
+        if (!gameMusic)
+            if (GameObject* playing = engine().findWithTag("GameMusic"))
+                gameMusic.reset(playing->getComponent<GameMusic>());
         btnSound.reset(btnClickSFX ? btnClickSFX->getComponent<ButtonSound>() : nullptr);
         oom.reset(outOfMap ? outOfMap->getComponent<OutOfMap>() : nullptr);
         lookUp(pauseFade, root, owner, "Canvas/PauseFade", "image");

@@ -6,4 +6,5 @@ skyway_test(game_flow_tests
   tests/game/FlowRig.cpp
   tests/game/TriggersTest.cpp
   tests/game/FlowTest.cpp
+  tests/game/MusicTest.cpp
 )
