@@ -22,6 +22,8 @@
 #include "platform/ui/Text.h"
 #include "scene/RavoSceneController.h"
 #include "services/AdmobService.h"
+#include "services/AnalyticsDisabler.h"
+#include "services/AppStyle.h"
 
 namespace sky {
 
@@ -43,6 +45,8 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<SimpleLookAt>("SimpleLookAt");
     registry.add<Mirrors>("Mirrors");
     registry.add<AdmobService>("AdmobService");
+    registry.add<AppStyle>("AppStyle");
+    registry.add<AnalyticsDisabler>("AnalyticsDisabler");
 }
 
 }  // namespace sky

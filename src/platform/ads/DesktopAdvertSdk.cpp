@@ -25,7 +25,9 @@ public:
     }
     bool isLoaded() const override { return loaded_; }
     void show() override {
-        if (sdk_ && loaded_) sdk_->showCard(*this);
+        if (!sdk_ || !loaded_) return;
+        loaded_ = false;  // an advert is shown once
+        sdk_->showCard(*this);
     }
     void destroy() override {
         if (sdk_) sdk_->forget(*this);
@@ -45,7 +47,6 @@ public:
         }
     }
     void closed() {
-        loaded_ = false;  // an advert is shown once
         if (auto close = onAdClosed) close();
     }
     void detach() { sdk_ = nullptr; }
