@@ -14,3 +14,6 @@ skyway_test(game_run_tests
 )
 target_compile_definitions(game_run_tests PRIVATE SKYWAY_EXE="$<TARGET_FILE:skyway>")
 add_dependencies(game_run_tests skyway)
+skyway_test(game_gl_tests
+  tests/game/ScreensPictureTest.cpp
+)
