@@ -246,7 +246,8 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         if (options.standInNotice) standInNotice(engine, level, hud);
 
         if (script) {
-            ui->addComponent<DriveScriptPlayer>(std::move(*script));
+            // A drive file plays through the controller, as the player's keys would.
+            controller->driverScript = DriveScriptPlayer(std::move(*script));
         } else if (options.autopilot) {
             car->AISettings._enableTheUseOfAI = true;
             GameObject& target = engine.createObject("RouteTarget");
