@@ -64,8 +64,17 @@ Heard listenThrough(int index, Cab how = Cab::AsItIs) {
     options.outputFile = capturePath();
     AudioSystem& audio = engine->addSystem<AudioSystem>(options);
     EXPECT_EQ(audio.device().output(), AudioOutput::File) << "the file writer did not open";
+    // Only the noise is measured, so the car's own sounds are left out. Its idling engine is
+    // placed at the car: from the chase it is ahead, in both ears alike, but with the head
+    // turned out of the window it is in the left ear, and its lows would be counted as the
+    // noise's (about 2 dB more below 2 kHz in the channel measured).
+    DriveSceneOptions silentCar;
+    silentCar.tune = [](RavoVehicleController& c) {
+        c._sounds = {};
+        c._groundSounds = {};
+    };
     DriveScene scene;
-    EXPECT_TRUE(buildDriveScene(*engine, {}, &scene));
+    EXPECT_TRUE(buildDriveScene(*engine, silentCar, &scene));
     if (!scene.car) return {};
     RavoVehicleController& car = *scene.car;
     for (int f = 0; f < 10; ++f) engine->runFrame(0.02f);

@@ -10,6 +10,7 @@
 #include "CarSoundRig.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/MixMeasure.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
@@ -120,21 +121,33 @@ TEST(CarSoundRecording, NeutralWithFullThrottleRevsToTheCeiling) {
 TEST(CarSoundRecording, HornSoundsWhileHeld) {
     CarSoundRig r(scripted("horn", "0 0 0 0\n"));
     REQUIRE_RECORDING(r);
+    // The rig's frames follow the wall clock, and a busy machine stretches them: the slack
+    // below is counted in the frames this run actually took.
+    double longestFrame = 0.0, longestTwoFrames = 0.0, lastFrame = 0.0;
+    auto timeFrame = [&] {
+        const double dt = r.car().engine().time().deltaTime;
+        longestFrame = std::max(longestFrame, dt);
+        longestTwoFrames = std::max(longestTwoFrames, lastFrame + dt);
+        lastFrame = dt;
+    };
     r.runFor(1.0);
     r.runFor(1.5, [&] {
+        timeFrame();
         r.car().hornIsOn = true;
         r.mark(true);
     });
     r.mark(false);
-    r.runFor(1.2);
+    r.runFor(1.2, timeFrame);
     const WavData wav = r.finish();
     const auto left = wav.channel(0);
     auto horn = spansAbove(toneTrack(left, ToneClips::horn), 0.05f);
     const auto held = spansAbove(toneTrack(left, ToneClips::marker), 0.05f);
     ASSERT_EQ(held.size(), 1u);
-    // Held, the horn plays its clip again as each one ends: at most a frame apart.
+    // Held, the horn plays its clip again as each one ends. The request is renewed only once
+    // the clip's timer has cleared it, and the renewal is seen in the next frame: two clips lie
+    // at most the frame in which the timer ended and the one after it apart.
     for (std::size_t i = 1; i < horn.size();) {
-        if (horn[i].from - horn[i - 1].to < 0.03) {
+        if (horn[i].from - horn[i - 1].to < 0.03 + longestTwoFrames) {
             horn[i - 1].to = horn[i].to;
             horn.erase(horn.begin() + static_cast<long>(i));
         } else {
@@ -144,9 +157,12 @@ TEST(CarSoundRecording, HornSoundsWhileHeld) {
     ASSERT_EQ(horn.size(), 1u) << "the horn stopped while held, or sounded again after";
     std::printf("horn %.3f - %.3f s, held %.3f - %.3f s\n", horn[0].from, horn[0].to, held[0].from,
                 held[0].to);
-    EXPECT_NEAR(horn[0].from, held[0].from, 0.04);
+    std::printf("longest frame %.3f s, two in a row %.3f s\n", longestFrame, longestTwoFrames);
+    // The horn answers the marker's frame in the next one, and a request renewed in the last
+    // held frame plays one more clip from the frame after it.
+    EXPECT_NEAR(horn[0].from, held[0].from, 0.04 + longestFrame);
     EXPECT_GT(horn[0].to, held[0].to - 0.02);
-    EXPECT_LT(horn[0].to, held[0].to + ToneClips::hornLength + 0.04);
+    EXPECT_LT(horn[0].to, held[0].to + ToneClips::hornLength + 0.04 + longestFrame);
 }
 
 // Reverse starts the siren and leaving reverse stops it at once; it is never heard in a
