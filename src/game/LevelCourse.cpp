@@ -181,8 +181,10 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         made.car = car;
         // The trigger volumes answer to the car's centre alone: a small ball inside the body,
         // so the finish, the outer volume and the death zones see one point of the car.
-        for (Transform* child : carObject->transform().children())
-            if (child->gameObject().compareTag("COM")) made.centre = &child->gameObject();
+        // The centre is wherever the car keeps it: on the body, or deep in the car's model.
+        if (Transform* com = car->_vehiclePhysicStabilizers.centerOfMass.get();
+            com && com->gameObject().compareTag("COM"))
+            made.centre = &com->gameObject();
         if (made.centre) made.centre->addComponent<SphereCollider>().setRadius(0.15f);
         if (options.tune) options.tune(*car);
 
