@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "app/GameHost.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxEngineSound.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/OffscreenVideo.h"
@@ -38,6 +37,7 @@
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
 #include "vehicle/TelemetryRecorder.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 
 namespace sky {
 namespace {
@@ -374,8 +374,8 @@ TEST(GameHost, ADriveFileDrivesInATouchSchemeToo) {
     }
 }
 
-// The test course is drawn from a camera behind the car and its engine is heard, as in the
-// sandbox.
+// The test course is drawn through the car's own chase camera, which carries the ears, and
+// its engine is heard, as in the sandbox.
 TEST(GameHost, TestCourseIsSeenAndHeard) {
     test::useOffscreenVideo();
     const std::string dir = test::tempDir("host-test-course");
@@ -396,12 +396,11 @@ TEST(GameHost, TestCourseIsSeenAndHeard) {
 
     auto* car = engine.findObjectOfType<RavoVehicleController>();
     ASSERT_TRUE(car);
-    Camera* camera = Camera::main(engine);
+    Camera* camera = Camera::current(engine);
     ASSERT_TRUE(camera) << "the test course has no camera";
+    EXPECT_EQ(camera, VehicleCameraRig::currentCamera(*car));
+    EXPECT_EQ(camera->gameObject().name(), "ChaseCamera");
     EXPECT_TRUE(camera->gameObject().getComponent<AudioListener>());
-    auto* chase = camera->gameObject().getComponent<SandboxChaseCamera>();
-    ASSERT_TRUE(chase);
-    EXPECT_EQ(chase->target.get(), &car->gameObject());
     const Vec3 onScreen = camera->worldToScreenPoint(car->transform().position(), Vec2(160, 96));
     EXPECT_GT(onScreen.z, 0.0f);
     EXPECT_NEAR(onScreen.x, 80.0f, 40.0f);

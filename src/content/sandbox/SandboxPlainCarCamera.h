@@ -1,32 +1,33 @@
 #pragma once
-// A plain chase camera for the sandbox: it hangs behind and above the car, turns with the
-// car's heading and looks at a point just above the car's roof. It stands in until the
-// game's own camera rig is built.
+// The plain car's view: it hangs behind and above the plain car, swings round with its
+// heading and looks just above its roof. The game's car brings cameras of its own; the plain
+// car (the stand-in on a course of a test's own, or when the game's car cannot be built) has
+// none, and this is all it needs to be driven and watched.
 #include "platform/core/Component.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Ref.h"
 
 namespace sky {
 
-class GameObject;
+class Rigidbody;
 
-class SandboxChaseCamera : public Component {
+class SandboxPlainCarCamera : public Component {
 public:
-    Ref<GameObject> target;        ///< the car; drawn pose when it has a rigid body
-    float distance = 6.5f;         ///< m behind the car
-    float height = 2.3f;           ///< m above the car's origin
-    float lookHeight = 0.9f;       ///< m above the car's origin, where the camera aims
-    float positionSharpness = 10;  ///< 1/s, how fast the camera closes on where it belongs
-    float headingSharpness = 4;    ///< 1/s, how fast it swings round behind a turning car
+    Ref<Rigidbody> target;                    ///< the plain car's body, followed where it is drawn
+    static constexpr float kDistance = 6.5f;  ///< m behind the car
+    static constexpr float kHeight = 2.3f;    ///< m above the car's origin
+    static constexpr float kLookHeight = 0.9f;   ///< m above the car's origin, aimed at
+    static constexpr float kCloseRate = 10.0f;   ///< 1/s, closing on where it belongs
+    static constexpr float kHeadingRate = 4.0f;  ///< 1/s, swinging round behind a turn
 
-    /// Puts the camera where it belongs at once (scene start, teleports).
+    /// Puts the camera where it belongs at once, so the first picture shows the car.
     void snap();
 
     void onStart() override { snap(); }
     void onLateUpdate() override;
 
 private:
-    bool targetPose(Vec3& position, Vec3& flatForward) const;
+    bool carPose(Vec3& position, Vec3& flatForward) const;
     void place(const Vec3& carPosition, float dt);
 
     Vec3 heading_{0.0f, 0.0f, 1.0f};  // flat unit vector the camera sits behind

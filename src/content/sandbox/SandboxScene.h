@@ -1,8 +1,8 @@
 #pragma once
 // The drivable sandbox ("sandbox"): the shared test course with the car on it, drawn, with a
-// sun and a sky, a plain chase camera, the level's scene controller driving the car from the
-// keyboard, a gamepad or the touch controls, and the engine loop on the car. The same scene
-// serves a person trying the car, the screenshot tests, the frame benchmark and the
+// sun and a sky, seen through the car's own cameras, the level's scene controller driving the
+// car from the keyboard, a gamepad or the touch controls, and the engine loop on the car. The same
+// scene serves a person trying the car, the screenshot tests, the frame benchmark and the
 // determinism check.
 //
 // "TestCourse" is the same course, car and controller, seen and heard the same way, for a
@@ -26,9 +26,9 @@ class RavoSceneController;
 class RavoVehicleController;
 class Rigidbody;
 class SandboxCarVisual;
-class SandboxChaseCamera;
 class SandboxEngineSound;
 class SandboxPlainCar;
+class SandboxPlainCarCamera;
 
 /// Where the car starts.
 struct SandboxStart {
@@ -63,12 +63,16 @@ struct SandboxScene {
     SandboxDriver* driver = nullptr;            ///< drives the plain car; none with the game's
     SandboxCarVisual* visual = nullptr;
     SandboxEngineSound* sound = nullptr;
-    Camera* camera = nullptr;
-    SandboxChaseCamera* chase = nullptr;
+    /// The plain car's view; the game's car is seen through its own cameras.
+    SandboxPlainCarCamera* plainCamera = nullptr;
     Light* sun = nullptr;
     SandboxStart start;
     /// The shared test course as built (empty when a course of the caller's was used).
     TestCourse course;
+
+    /// The camera the scene is seen through now: the game car's current camera (the one
+    /// the camera key has switched to), or the plain car's view.
+    Camera* view() const;
 };
 
 inline constexpr const char* kSandboxSceneName = "sandbox";

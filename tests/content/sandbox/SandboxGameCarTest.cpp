@@ -10,10 +10,10 @@
 
 #include "SandboxFixture.h"
 #include "content/sandbox/SandboxCarVisual.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxDriver.h"
 #include "content/sandbox/SandboxEngineSound.h"
 #include "content/sandbox/SandboxPlainCar.h"
+#include "content/sandbox/SandboxPlainCarCamera.h"
 #include "content/sandbox/SandboxScene.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/EngineSoundLoop.h"
@@ -75,10 +75,10 @@ TEST_F(SandboxGameCarTest, KeyboardDrivesTheCarWhichTheCameraFollowsAndTheEngine
 
     // The camera is behind and above the car and sees it.
     const Vec3 carPos = sc().car->transform().position();
-    const Vec3 camPos = sc().camera->transform().position();
+    const Vec3 camPos = sc().view()->transform().position();
     EXPECT_GT(carPos.z - camPos.z, 3.0f);
     EXPECT_GT(camPos.y, carPos.y + 1.0f);
-    const Vec3 onScreen = sc().camera->worldToScreenPoint(carPos, Vec2(1280, 720));
+    const Vec3 onScreen = sc().view()->worldToScreenPoint(carPos, Vec2(1280, 720));
     EXPECT_GT(onScreen.z, 0.0f);
     EXPECT_NEAR(onScreen.x, 640.0f, 200.0f);
 
@@ -246,8 +246,8 @@ TEST(SandboxAwayFromTheOriginTest, CameraStartsBehindTheCarWhereverItStarts) {
     auto rig = test::makeSandboxRig();
     ASSERT_TRUE(rig);
     const Vec3 car = rig->scene.car->transform().position();
-    const Vec3 cam = rig->scene.camera->transform().position();
-    EXPECT_NEAR(car.z - cam.z, rig->scene.chase->distance, 0.5f);
+    const Vec3 cam = rig->scene.view()->transform().position();
+    EXPECT_NEAR(car.z - cam.z, SandboxPlainCarCamera::kDistance, 0.5f);
     EXPECT_NEAR(cam.x, car.x, 0.1f);
 }
 

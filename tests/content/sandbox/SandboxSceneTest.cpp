@@ -9,7 +9,6 @@
 
 #include "SandboxFixture.h"
 #include "content/sandbox/SandboxCarVisual.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
 #include "content/sandbox/SandboxEngineSound.h"
 #include "content/sandbox/SandboxPlainCar.h"
@@ -123,7 +122,7 @@ TEST_F(SandboxSceneTest, GamepadTriggerAndStickDriveAndButtonAHoldsTheHandbrake)
 }
 
 TEST_F(SandboxSceneTest, CameraFollowsFromBehindAndKeepsTheCarInView) {
-    Camera* cam = rig_->scene.camera;
+    Camera* cam = rig_->scene.view();
     auto check = [&](const char* when) {
         const Vec3 carPos = carT().position();
         const Vec3 camPos = cam->transform().position();
