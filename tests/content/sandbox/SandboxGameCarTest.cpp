@@ -15,6 +15,7 @@
 #include "content/sandbox/SandboxPlainCar.h"
 #include "content/sandbox/SandboxPlainCarCamera.h"
 #include "content/sandbox/SandboxScene.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
@@ -183,6 +184,46 @@ TEST_F(SandboxGameCarTest, GamepadDrivesAHoldsTheHandbrakeAndTheShouldersShiftAM
     button(9, false);
     test::runSeconds(eng(), 1.0f);
     EXPECT_EQ(car().currentGear, gear);
+}
+
+TEST_F(SandboxGameCarTest, TheCameraKeyAndPadYStepThroughTheCarsCamerasAndBackToTheChase) {
+    test::runSeconds(eng(), 0.5f);
+    const auto& list = car()._cameras.cameras;
+    ASSERT_EQ(list.size(), 5u);
+    const char* const order[] = {"FarChaseCamera", "CabCamera", "OrbitCamera", "HoodCamera",
+                                 "ChaseCamera"};
+    auto press = [&](int step) {
+        if (step % 2 == 0) {
+            input().injectKey(KeyCode::C, true);
+            test::runFrames(eng(), 1);
+            input().injectKey(KeyCode::C, false);
+        } else {
+            input().inject(GamepadButtonEvent{0, 3, true});
+            test::runFrames(eng(), 1);
+            input().inject(GamepadButtonEvent{0, 3, false});
+        }
+        test::runFrames(eng(), 1);
+    };
+    input().inject(GamepadConnectionEvent{0, true, "test pad"});
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE(order[step]);
+        press(step);
+        const int index = (step + 1) % 5;
+        EXPECT_EQ(car().indexCamera, index);
+        Camera* view = sc().view();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->gameObject().name(), order[step]);
+        // The one switched to is the one drawn and heard, at its own volume.
+        EXPECT_EQ(Camera::current(eng()), view);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            EXPECT_EQ(list[i]._camera->activeSelf(), static_cast<int>(i) == index) << i;
+        EXPECT_FLOAT_EQ(AudioListener::volume(), list[static_cast<std::size_t>(index)].volume);
+    }
+    // Back on the chase, which is behind the car and sees it.
+    const Vec3 carPos = sc().car->transform().position();
+    const Vec3 onScreen = sc().view()->worldToScreenPoint(carPos, Vec2(1280, 720));
+    EXPECT_GT(onScreen.z, 3.0f);
+    EXPECT_NEAR(onScreen.x, 640.0f, 200.0f);
 }
 
 TEST(SandboxTouchControlsTest, OnlyAPhoneOrTouchShowsThemAndTheirPedalDrives) {
