@@ -30,6 +30,7 @@
 #include "scene/RavoSceneController.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 
 namespace sky {
 namespace {
@@ -224,6 +225,60 @@ TEST_F(SandboxGameCarTest, TheCameraKeyAndPadYStepThroughTheCarsCamerasAndBackTo
     const Vec3 onScreen = sc().view()->worldToScreenPoint(carPos, Vec2(1280, 720));
     EXPECT_GT(onScreen.z, 3.0f);
     EXPECT_NEAR(onScreen.x, 640.0f, 200.0f);
+}
+
+// The autopilot's car is watched through its own chase camera while nobody plays, and the
+// view goes to whoever takes a car.
+TEST(SandboxAutopilotTest, NobodyPlaysSoTheAutopilotsCarIsWatchedThroughItsChaseCamera) {
+    SandboxSceneOptions o;
+    o.car.autopilot = true;
+    o.car.extraCars = 1;  // a second car, empty, for a player to take
+    auto rig = test::makeGameSandboxRig(o);
+    ASSERT_TRUE(rig);
+    Engine& e = *rig->engine;
+    RavoVehicleController& car = *rig->scene.vehicle;
+    test::runSeconds(e, 6.0f);
+    ASSERT_EQ(car._vehicleState, RavoVehicleController::ControlState::isAI);
+    ASSERT_GT(car.KMh, 10.0f) << "the autopilot did not drive";
+    Camera* view = rig->scene.view();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->gameObject().name(), "ChaseCamera");
+    EXPECT_EQ(Camera::current(e), view) << "the autopilot's run has no picture";
+    const auto* ears = view->getComponent<AudioListener>();
+    ASSERT_TRUE(ears);
+    EXPECT_TRUE(ears->isActiveAndEnabled());
+    // Chasing the car as for its player: behind it, the car in the middle of the picture.
+    auto framesTheCar = [&](const Camera& cam, const RavoVehicleController& watched) {
+        const Vec3 p = watched.transform().position();
+        const Vec3 onScreen = cam.worldToScreenPoint(p, Vec2(1280, 720));
+        EXPECT_GT(glm::dot(p - cam.transform().position(), watched.transform().forward()), 3.0f);
+        EXPECT_GT(onScreen.z, 3.0f);
+        EXPECT_NEAR(onScreen.x, 640.0f, 200.0f);
+        EXPECT_NEAR(onScreen.y, 360.0f, 200.0f);
+    };
+    framesTheCar(*view, car);
+
+    // Left by its driver, the car switches its cameras off; the watcher switches the current
+    // one back on, where it belongs.
+    car.ExitTheVehicle();
+    test::runFrames(e, 2);
+    EXPECT_EQ(Camera::current(e), view);
+    framesTheCar(*view, car);
+
+    // A player in the other car is seen through that car's camera alone.
+    ASSERT_EQ(rig->scene.controller->vehicles.size(), 2u);
+    auto* second = rig->scene.controller->vehicles[1]->getComponent<RavoVehicleController>();
+    ASSERT_TRUE(second && second != &car);
+    RavoVehicleController& other = *second;
+    other.EnterInVehicle(true);
+    test::runFrames(e, 2);
+    for (const CameraTypeClass& c : car._cameras.cameras) EXPECT_FALSE(c._camera->activeSelf());
+    EXPECT_EQ(Camera::current(e), VehicleCameraRig::currentCamera(other));
+
+    // Once nobody plays again, the watched car is back on screen.
+    other.ExitTheVehicle();
+    test::runFrames(e, 2);
+    EXPECT_EQ(Camera::current(e), view);
 }
 
 TEST(SandboxTouchControlsTest, OnlyAPhoneOrTouchShowsThemAndTheirPedalDrives) {
