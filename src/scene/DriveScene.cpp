@@ -14,6 +14,7 @@
 #include "vehicle/DriveScriptPlayer.h"
 #include "vehicle/RavoVehicleController.h"
 #include "vehicle/TelemetryRecorder.h"
+#include "vehicle/presentation/VehicleCameraSpectator.h"
 
 namespace sky {
 namespace {
@@ -132,6 +133,10 @@ bool buildDriveScene(Engine& engine, const DriveSceneOptions& options, DriveScen
             auto& follower = car.gameObject().addComponent<RavoAIFollowTargetExample>();
             follower._target.reset(&target.transform());
             made.routeTarget = &target;
+            // Nobody plays: the car's cameras, which are its player's, would stay off.
+            GameObject& watcher = engine.createObject("Spectator");
+            made.spectator = &watcher.addComponent<VehicleCameraSpectator>();
+            made.spectator->car.reset(&car);
         }
 
         if (problems.empty() && !options.telemetryFile.empty()) {
@@ -152,7 +157,8 @@ bool buildDriveScene(Engine& engine, const DriveSceneOptions& options, DriveScen
                 if (car) engine.destroyImmediate(car->gameObject());
             if (control) engine.destroyImmediate(*control);
             for (GameObject* o :
-                 {made.routeTarget, made.telemetry ? &made.telemetry->gameObject() : nullptr})
+                 {made.routeTarget, made.telemetry ? &made.telemetry->gameObject() : nullptr,
+                  made.spectator ? &made.spectator->gameObject() : nullptr})
                 if (o) engine.destroyImmediate(*o);
             TestCourse kept = made.course;
             made = DriveScene{};

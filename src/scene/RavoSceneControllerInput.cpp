@@ -313,9 +313,8 @@ void RavoSceneController::shiftDown(RavoVehicleController& c) {
 }
 
 void RavoSceneController::nextCamera(RavoVehicleController& c) {
-    const int last = static_cast<int>(c._cameras.cameras.size()) - 1;
-    c.indexCamera = c.indexCamera < last ? c.indexCamera + 1 : 0;
-    c.EnableCameras(c.indexCamera);
+    // The car knows its camera list and how to step through it (wrapping after the last).
+    c.nextCamera();
 }
 
 void RavoSceneController::engineCommand(RavoVehicleController& c, bool pressed, bool keyboard) {

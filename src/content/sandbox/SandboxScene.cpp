@@ -6,9 +6,9 @@
 
 #include "content/CarPrefab.h"
 #include "content/sandbox/SandboxCarVisual.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
 #include "content/sandbox/SandboxPlainCar.h"
+#include "content/sandbox/SandboxPlainCarCamera.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -22,6 +22,7 @@
 #include "scene/DriveScene.h"
 #include "scene/RavoSceneController.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 
 namespace sky {
 namespace {
@@ -69,21 +70,18 @@ void addCarLook(Engine& engine, SandboxScene& s, const std::vector<WheelCollider
     s.visual = &SandboxCarVisual::build(engine, *s.body, wheels, look);
 }
 
-/// The camera behind the car, with the ears on it.
-void addChaseCamera(Engine& engine, SandboxScene& s) {
-    GameObject& cam = engine.createObject("Main Camera");
+/// The plain car has no cameras of its own: a view behind it, with the ears on it.
+void addPlainCarCamera(Engine& engine, SandboxScene& s) {
+    GameObject& cam = engine.createObject("PlainCarCamera");
     cam.setTag("MainCamera");
-    s.camera = &cam.addComponent<Camera>();
-    s.camera->fieldOfView = 60;
-    s.camera->nearClipPlane = 0.3f;
-    s.camera->farClipPlane = 900;
-    s.camera->clearFlags = CameraClearFlags::Skybox;
+    auto& camera = cam.addComponent<Camera>();
+    camera.farClipPlane = 900;
     cam.addComponent<AudioListener>();
-    s.chase = &cam.addComponent<SandboxChaseCamera>();
-    s.chase->target = s.car;
+    s.plainCamera = &cam.addComponent<SandboxPlainCarCamera>();
+    s.plainCamera->target.reset(s.body);
     // Placed now, not at its first frame, so whoever reads the camera before then (a test,
     // the first render) sees the car.
-    s.chase->snap();
+    s.plainCamera->snap();
 }
 
 bool carOptionsGiven(const DriveSceneOptions& o) {
@@ -91,6 +89,12 @@ bool carOptionsGiven(const DriveSceneOptions& o) {
 }
 
 }  // namespace
+
+Camera* SandboxScene::view() const {
+    if (vehicle) return VehicleCameraRig::currentCamera(*vehicle);
+    if (plainCamera) return plainCamera->gameObject().getComponent<Camera>();
+    return nullptr;
+}
 
 bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, SandboxScene* out) {
     if (!engine.system<PhysicsWorld>()) engine.addSystem<PhysicsWorld>();
@@ -154,9 +158,8 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, Sandb
         s.driver = &driverObject.addComponent<SandboxDriver>();
         s.driver->car = s.plainCar;
         s.driver->script = options.script;
+        addPlainCarCamera(engine, s);
     }
-
-    addChaseCamera(engine, s);
 
     if (out) *out = s;
     return true;
@@ -178,7 +181,6 @@ bool BuildTestCourseScene(Engine& engine, const DriveSceneOptions& car, SandboxS
     SandboxCarLook look;
     takeGameCar(s, drive, wheels, look);
     addCarLook(engine, s, wheels, look);
-    addChaseCamera(engine, s);
     if (out) *out = s;
     return true;
 }

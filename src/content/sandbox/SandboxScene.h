@@ -1,9 +1,9 @@
 #pragma once
 // The drivable sandbox ("sandbox"): the shared test course with the car on it, drawn, with a
-// sun and a sky, a plain chase camera, the level's scene controller driving the car from the
-// keyboard, a gamepad or the touch controls; the game's car is heard through its own sounds.
-// The same scene serves a person trying the car, the screenshot tests, the frame benchmark and
-// the determinism check.
+// sun and a sky, seen through the car's own cameras, the level's scene controller driving the
+// car from the keyboard, a gamepad or the touch controls; the game's car is heard through its
+// own sounds. The same scene serves a person trying the car, the screenshot tests, the frame
+// benchmark and the determinism check.
 //
 // "TestCourse" is the same course, car and controller, seen and heard the same way, for a
 // designer's runs from a drive file or the autopilot; it has no stand-in car when the game's
@@ -26,8 +26,8 @@ class RavoSceneController;
 class RavoVehicleController;
 class Rigidbody;
 class SandboxCarVisual;
-class SandboxChaseCamera;
 class SandboxPlainCar;
+class SandboxPlainCarCamera;
 
 /// Where the car starts.
 struct SandboxStart {
@@ -61,12 +61,16 @@ struct SandboxScene {
     RavoSceneController* controller = nullptr;  ///< drives the game's car
     SandboxDriver* driver = nullptr;            ///< drives the plain car; none with the game's
     SandboxCarVisual* visual = nullptr;
-    Camera* camera = nullptr;
-    SandboxChaseCamera* chase = nullptr;
+    /// The plain car's view; the game's car is seen through its own cameras.
+    SandboxPlainCarCamera* plainCamera = nullptr;
     Light* sun = nullptr;
     SandboxStart start;
     /// The shared test course as built (empty when a course of the caller's was used).
     TestCourse course;
+
+    /// The camera the scene is seen through now: the game car's current camera (the one
+    /// the camera key has switched to), or the plain car's view.
+    Camera* view() const;
 };
 
 inline constexpr const char* kSandboxSceneName = "sandbox";

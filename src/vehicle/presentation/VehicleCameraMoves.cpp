@@ -36,7 +36,14 @@ VehicleCameraMoves::VehicleCameraMoves(RavoVehicleController& car)
       settings_(car._cameras.cameraSettings),
       pose_(car.transform(), car.getComponent<Rigidbody>()),
       dt_(car.engine().time().deltaTime) {
-    const float scale = car.engine().time().timeScale;
+    // The scale this frame's time was measured with, not the one it ends with: the scene
+    // controller eases the time scale during its frame update (towards 0 on the pause and
+    // finish screens, back towards 1 otherwise), after the frame time was taken.
+    const Time& time = car.engine().time();
+    float scale = time.timeScale;
+    if (time.unscaledDeltaTime > 0.0f && time.deltaTime > 0.0f &&
+        time.deltaTime < time.maximumDeltaTime)
+        scale = time.deltaTime / time.unscaledDeltaTime;
     catchUp_ = scale > 0.0f ? 1.0f / scale : 1.0f;
 }
 

@@ -10,10 +10,11 @@
 
 #include "SandboxFixture.h"
 #include "content/sandbox/SandboxCarVisual.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxDriver.h"
 #include "content/sandbox/SandboxPlainCar.h"
+#include "content/sandbox/SandboxPlainCarCamera.h"
 #include "content/sandbox/SandboxScene.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -27,6 +28,7 @@
 #include "scene/RavoSceneController.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 
 namespace sky {
 namespace {
@@ -73,10 +75,10 @@ TEST_F(SandboxGameCarTest, KeyboardDrivesTheCarWhichTheCameraFollowsAndTheEngine
 
     // The camera is behind and above the car and sees it.
     const Vec3 carPos = sc().car->transform().position();
-    const Vec3 camPos = sc().camera->transform().position();
+    const Vec3 camPos = sc().view()->transform().position();
     EXPECT_GT(carPos.z - camPos.z, 3.0f);
     EXPECT_GT(camPos.y, carPos.y + 1.0f);
-    const Vec3 onScreen = sc().camera->worldToScreenPoint(carPos, Vec2(1280, 720));
+    const Vec3 onScreen = sc().view()->worldToScreenPoint(carPos, Vec2(1280, 720));
     EXPECT_GT(onScreen.z, 0.0f);
     EXPECT_NEAR(onScreen.x, 640.0f, 200.0f);
 
@@ -183,6 +185,100 @@ TEST_F(SandboxGameCarTest, GamepadDrivesAHoldsTheHandbrakeAndTheShouldersShiftAM
     EXPECT_EQ(car().currentGear, gear);
 }
 
+TEST_F(SandboxGameCarTest, TheCameraKeyAndPadYStepThroughTheCarsCamerasAndBackToTheChase) {
+    test::runSeconds(eng(), 0.5f);
+    const auto& list = car()._cameras.cameras;
+    ASSERT_EQ(list.size(), 5u);
+    const char* const order[] = {"FarChaseCamera", "CabCamera", "OrbitCamera", "HoodCamera",
+                                 "ChaseCamera"};
+    auto press = [&](int step) {
+        if (step % 2 == 0) {
+            input().injectKey(KeyCode::C, true);
+            test::runFrames(eng(), 1);
+            input().injectKey(KeyCode::C, false);
+        } else {
+            input().inject(GamepadButtonEvent{0, 3, true});
+            test::runFrames(eng(), 1);
+            input().inject(GamepadButtonEvent{0, 3, false});
+        }
+        test::runFrames(eng(), 1);
+    };
+    input().inject(GamepadConnectionEvent{0, true, "test pad"});
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE(order[step]);
+        press(step);
+        const int index = (step + 1) % 5;
+        EXPECT_EQ(car().indexCamera, index);
+        Camera* view = sc().view();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->gameObject().name(), order[step]);
+        // The one switched to is the one drawn and heard, at its own volume.
+        EXPECT_EQ(Camera::current(eng()), view);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            EXPECT_EQ(list[i]._camera->activeSelf(), static_cast<int>(i) == index) << i;
+        EXPECT_FLOAT_EQ(AudioListener::volume(), list[static_cast<std::size_t>(index)].volume);
+    }
+    // Back on the chase, which is behind the car and sees it.
+    const Vec3 carPos = sc().car->transform().position();
+    const Vec3 onScreen = sc().view()->worldToScreenPoint(carPos, Vec2(1280, 720));
+    EXPECT_GT(onScreen.z, 3.0f);
+    EXPECT_NEAR(onScreen.x, 640.0f, 200.0f);
+}
+
+// The autopilot's car is watched through its own chase camera while nobody plays, and the
+// view goes to whoever takes a car.
+TEST(SandboxAutopilotTest, NobodyPlaysSoTheAutopilotsCarIsWatchedThroughItsChaseCamera) {
+    SandboxSceneOptions o;
+    o.car.autopilot = true;
+    o.car.extraCars = 1;  // a second car, empty, for a player to take
+    auto rig = test::makeGameSandboxRig(o);
+    ASSERT_TRUE(rig);
+    Engine& e = *rig->engine;
+    RavoVehicleController& car = *rig->scene.vehicle;
+    test::runSeconds(e, 6.0f);
+    ASSERT_EQ(car._vehicleState, RavoVehicleController::ControlState::isAI);
+    ASSERT_GT(car.KMh, 10.0f) << "the autopilot did not drive";
+    Camera* view = rig->scene.view();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->gameObject().name(), "ChaseCamera");
+    EXPECT_EQ(Camera::current(e), view) << "the autopilot's run has no picture";
+    const auto* ears = view->getComponent<AudioListener>();
+    ASSERT_TRUE(ears);
+    EXPECT_TRUE(ears->isActiveAndEnabled());
+    // Chasing the car as for its player: behind it, the car in the middle of the picture.
+    auto framesTheCar = [&](const Camera& cam, const RavoVehicleController& watched) {
+        const Vec3 p = watched.transform().position();
+        const Vec3 onScreen = cam.worldToScreenPoint(p, Vec2(1280, 720));
+        EXPECT_GT(glm::dot(p - cam.transform().position(), watched.transform().forward()), 3.0f);
+        EXPECT_GT(onScreen.z, 3.0f);
+        EXPECT_NEAR(onScreen.x, 640.0f, 200.0f);
+        EXPECT_NEAR(onScreen.y, 360.0f, 200.0f);
+    };
+    framesTheCar(*view, car);
+
+    // Left by its driver, the car switches its cameras off; the watcher switches the current
+    // one back on, where it belongs.
+    car.ExitTheVehicle();
+    test::runFrames(e, 2);
+    EXPECT_EQ(Camera::current(e), view);
+    framesTheCar(*view, car);
+
+    // A player in the other car is seen through that car's camera alone.
+    ASSERT_EQ(rig->scene.controller->vehicles.size(), 2u);
+    auto* second = rig->scene.controller->vehicles[1]->getComponent<RavoVehicleController>();
+    ASSERT_TRUE(second && second != &car);
+    RavoVehicleController& other = *second;
+    other.EnterInVehicle(true);
+    test::runFrames(e, 2);
+    for (const CameraTypeClass& c : car._cameras.cameras) EXPECT_FALSE(c._camera->activeSelf());
+    EXPECT_EQ(Camera::current(e), VehicleCameraRig::currentCamera(other));
+
+    // Once nobody plays again, the watched car is back on screen.
+    other.ExitTheVehicle();
+    test::runFrames(e, 2);
+    EXPECT_EQ(Camera::current(e), view);
+}
+
 TEST(SandboxTouchControlsTest, OnlyAPhoneOrTouchShowsThemAndTheirPedalDrives) {
     for (const bool touch : {false, true}) {
         SCOPED_TRACE(touch ? "--touch" : "desktop");
@@ -244,8 +340,8 @@ TEST(SandboxAwayFromTheOriginTest, CameraStartsBehindTheCarWhereverItStarts) {
     auto rig = test::makeSandboxRig();
     ASSERT_TRUE(rig);
     const Vec3 car = rig->scene.car->transform().position();
-    const Vec3 cam = rig->scene.camera->transform().position();
-    EXPECT_NEAR(car.z - cam.z, rig->scene.chase->distance, 0.5f);
+    const Vec3 cam = rig->scene.view()->transform().position();
+    EXPECT_NEAR(car.z - cam.z, SandboxPlainCarCamera::kDistance, 0.5f);
     EXPECT_NEAR(cam.x, car.x, 0.1f);
 }
 

@@ -8,7 +8,6 @@
 
 #include "SandboxFixture.h"
 #include "content/sandbox/SandboxCarVisual.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
 #include "content/sandbox/SandboxPlainCar.h"
 #include "platform/core/Engine.h"
@@ -119,7 +118,7 @@ TEST_F(SandboxSceneTest, GamepadTriggerAndStickDriveAndButtonAHoldsTheHandbrake)
 }
 
 TEST_F(SandboxSceneTest, CameraFollowsFromBehindAndKeepsTheCarInView) {
-    Camera* cam = rig_->scene.camera;
+    Camera* cam = rig_->scene.view();
     auto check = [&](const char* when) {
         const Vec3 carPos = carT().position();
         const Vec3 camPos = cam->transform().position();

@@ -76,7 +76,7 @@ protected:
     /// Pixel from the bottom-left; fails the test when the point is off the picture.
     Vec2 screen(const Vec3& world) const {
         const Vec3 p =
-            scene_.camera->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
+            scene_.view()->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
         EXPECT_GT(p.z, 0) << "behind the camera";
         EXPECT_TRUE(p.x >= 3 && p.y >= 3 && p.x < renderer_->width() - 3 &&
                     p.y < renderer_->height() - 3)
@@ -85,7 +85,7 @@ protected:
     }
     bool onPicture(const Vec3& world, float margin) const {
         const Vec3 p =
-            scene_.camera->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
+            scene_.view()->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
         return p.z > 0 && p.x >= margin && p.y >= margin && p.x < renderer_->width() - margin &&
                p.y < renderer_->height() - margin;
     }
@@ -143,7 +143,7 @@ TEST_P(SandboxScreenshotTest, After120FramesTheCarRoadGroundsAndSkyAreWhereTheCa
     EXPECT_GT(colours.size(), 150u) << "a blank or flat picture";
     EXPECT_GT(renderer_->stats().shadowDrawCalls, 0);
 
-    const Transform& cam = scene_.camera->transform();
+    const Transform& cam = scene_.view()->transform();
     Rgb sky = at(img, cam.position() + cam.rotation() * Vec3(0, 0.4f, 1) * 300.0f);
     EXPECT_GT(sky.b, 170) << "sky " << sky;
     EXPECT_GT(sky.b, sky.r + 30) << "sky " << sky;
