@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "content/CarPrefab.h"
+#include "content/course/CoursePreview.h"
 #include "content/sandbox/SandboxScene.h"
 #include "game/FlowScenes.h"
 #include "game/GameComponents.h"
@@ -66,6 +67,8 @@ void registerAllScenes(Engine& engine, const Options& options) {
     engine.scenes().add("ui-gallery", -1, [](Engine& e) { return BuildUiGallery(e); });
     RegisterRenderTestPageScene(engine.scenes());
     engine.scenes().add(kTouchUiPreviewScene, -1, [](Engine& e) { return BuildTouchUiPreview(e); });
+    // The course kit's showcase: the example level with a ramp, a gap and a narrow bridge.
+    registerCoursePreview(engine, "levels/level03.json");
 
     LevelCourseOptions level;
     level.driveFile = car.driveFile;
