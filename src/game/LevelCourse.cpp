@@ -5,7 +5,6 @@
 
 #include "content/CarPrefab.h"
 #include "content/sandbox/SandboxCarVisual.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
 #include "game/ButtonSound.h"
 #include "game/ClapSound.h"
@@ -44,6 +43,7 @@
 #include "vehicle/DriveScriptPlayer.h"
 #include "vehicle/RavoVehicleController.h"
 #include "vehicle/TelemetryRecorder.h"
+#include "vehicle/presentation/VehicleCameraSpectator.h"
 
 namespace sky {
 namespace {
@@ -297,17 +297,12 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
             look.wheelRadius = blueprint.wheelRadius;
             SandboxCarVisual::build(engine, *carObject->getComponent<Rigidbody>(), wheels, look);
 
-            GameObject& cam = engine.createObject("Main Camera");
-            cam.setTag("MainCamera");
-            auto& camera = cam.addComponent<Camera>();
-            camera.fieldOfView = 60;
-            camera.nearClipPlane = 0.3f;
-            camera.farClipPlane = 900;
-            camera.clearFlags = CameraClearFlags::Skybox;
-            cam.addComponent<AudioListener>();
-            auto& chase = cam.addComponent<SandboxChaseCamera>();
-            chase.target = carObject;
-            chase.snap();
+            // The level is seen through the car's own cameras; with nobody at the wheel
+            // (the autopilot) a spectator keeps the car's chase camera on.
+            if (options.autopilot) {
+                GameObject& watcher = engine.createObject("Spectator");
+                watcher.addComponent<VehicleCameraSpectator>().car.reset(car);
+            }
         }
     }
     if (out) *out = made;
