@@ -2,7 +2,7 @@
 // OpenGL 3.3 core and on OpenGL ES 3.0: the car as the prefab builds it, at rest on a plain
 // ground in the sun, photographed from the front three-quarter, the side and the rear. The
 // pictures are kept in SKYWAY_PICTURE_DIR for a person to look at; the test finds the paint,
-// the glass, a tyre, the lamps and the sky where the camera puts them.
+// the glass, a tyre, the lamps (lit and dark) and the sky where the camera puts them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "support/GraphicsDrivers.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
+#include "vehicle/RavoVehicleController.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -186,18 +187,32 @@ TEST_P(CarModelPictureTest, TheCarReadsAsACarFromTheFrontTheSideAndTheRear) {
     EXPECT_GT(plate.luma(), 170) << "plate " << plate;
     EXPECT_GT(bonnet.r, 2.5f * bonnet.g) << "bonnet " << bonnet;
 
-    // From behind: red tail lamps beside the plate, the same paint.
+    // From behind: red tail lamps beside the plate, the same paint. The player's car stands
+    // held by its automatic gearbox in first, and that hold lights the brake lamps.
+    ASSERT_TRUE(car_->getComponent<RavoVehicleController>());
+    RavoVehicleController& vehicle = *car_->getComponent<RavoVehicleController>();
+    EXPECT_TRUE(vehicle.brakingAuto);
+    const Vec3 tailLamp(0.62f, 0.85f, -2.1f);
+    const Vec3 tailGate(0.0f, 0.5f, -2.1f);
     const Image rear = shoot(Vec3(-3.4f, 1.6f, -6.2f), Vec3(0, 0.65f, -0.2f), "rear");
     // The sun is in front of the car: its back is in the shade.
-    const Rgb tail = at(rear, Vec3(0.62f, 0.85f, -2.1f));
+    const Rgb lit = at(rear, tailLamp);
     const Rgb rearPlate = at(rear, Vec3(0.1f, 0.645f, -2.11f));
-    const Rgb gate = at(rear, Vec3(0.0f, 0.5f, -2.1f));
-    EXPECT_GT(tail.r, 1.6f * tail.g) << "tail lamp " << tail;
-    EXPECT_LT(tail.luma(), gate.luma())
-        << "unlit, the lamp is darker than the paint: " << tail << " " << gate;
+    const Rgb gate = at(rear, tailGate);
+    EXPECT_GT(lit.r, 1.6f * lit.g) << "tail lamp " << lit;
+    EXPECT_GT(lit.luma(), gate.luma() + 20)
+        << "lit, the lamp is brighter than the paint: " << lit << " " << gate;
     EXPECT_GT(gate.r, 2.5f * gate.g) << "tail gate " << gate;
     EXPECT_GT(rearPlate.luma(), gate.luma() + 30) << "rear plate " << rearPlate << " gate " << gate;
     EXPECT_NEAR(rearPlate.r, rearPlate.b, 30) << "rear plate " << rearPlate;
+    // Parked, nobody brakes: the glass is dark red, darker than the paint beside it.
+    vehicle.ExitTheVehicle();
+    const Image parked = shoot(Vec3(-3.4f, 1.6f, -6.2f), Vec3(0, 0.65f, -0.2f), "rear-parked");
+    const Rgb tail = at(parked, tailLamp);
+    const Rgb parkedGate = at(parked, tailGate);
+    EXPECT_GT(tail.r, 1.6f * tail.g) << "tail lamp " << tail;
+    EXPECT_LT(tail.luma(), parkedGate.luma())
+        << "unlit, the lamp is darker than the paint: " << tail << " " << parkedGate;
 
     // And the cab through the driver's window, for a person to look at.
     shoot(Vec3(-1.9f, 1.25f, -0.9f), Vec3(-0.37f, 0.9f, 0.35f), "cab");

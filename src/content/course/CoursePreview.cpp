@@ -42,8 +42,8 @@ bool buildCoursePreview(Engine& engine, const std::string& levelFile, CoursePrev
         }
         made.car = carObject->getComponent<RavoVehicleController>();
         controller.startingVehicleName = carObject->name();
-        // The sandbox's painted box on wheels shows where the car is until the car's model
-        // is drawn by the car itself.
+        // The car draws its own model; the sandbox's visual places that model's wheels at
+        // the pose between physics steps (and falls back to boxes when the car has none).
         if (auto* body = carObject->getComponent<Rigidbody>()) {
             std::vector<WheelCollider*> wheels;
             for (int i = 0; i < 4; ++i) wheels.push_back(made.car->mainWheel(i));

@@ -154,7 +154,13 @@ TEST_P(ExampleLevels, BuildCleanlyInFewDrawCalls) {
     for (const char* kind : {"Finish", "OutOfMap"})
         EXPECT_NE(rig.scene.course.volume(kind), nullptr) << kind;
     EXPECT_TRUE(rig.renderer->stats().hasCamera);
-    EXPECT_LT(rig.renderer->stats().sceneDrawCalls, 60);
+    // The course's own draws stay few. The car's model is a cost of its own, the same on every
+    // course (its body's materials, three per wheel, the dials, the lamps), so it is counted
+    // apart and held to a budget of its own.
+    const int car = test::drawCallsBelow(rig.engine, rig.scene.car->transform());
+    EXPECT_GT(car, 0) << "the car is not drawn";
+    EXPECT_LE(car, 50);
+    EXPECT_LT(rig.renderer->stats().sceneDrawCalls - car, 60) << "the car took " << car;
 }
 
 INSTANTIATE_TEST_SUITE_P(

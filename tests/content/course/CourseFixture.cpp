@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/course/LevelFile.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace sky::test {
 
@@ -26,6 +30,23 @@ CourseRig::CourseRig(const std::string& text, const CourseBuildOptions& options)
 
 void CourseRig::frames(int n) {
     for (int i = 0; i < n; ++i) engine.runFrame(0.02f);
+}
+
+int drawCallsBelow(const Engine& engine, const Transform& root) {
+    int draws = 0;
+    for (Component* c : engine.components()) {
+        const auto* mr = dynamic_cast<const MeshRenderer*>(c);
+        if (!mr || !mr->isActiveAndEnabled() || !mr->isVisible() || !mr->mesh()) continue;
+        const Transform* t = &mr->transform();
+        while (t && t != &root) t = t->parent();
+        if (!t) continue;
+        const Mesh& mesh = *mr->mesh();
+        const int subs =
+            std::min(mesh.subMeshCount(), static_cast<int>(mr->sharedMaterials().size()));
+        for (int s = 0; s < subs; ++s)
+            if (mesh.subMeshValid(s) && mesh.triangleCount(s) > 0) ++draws;
+    }
+    return draws;
 }
 
 std::string joined(const std::vector<std::string>& lines) {

@@ -31,6 +31,10 @@ public:
     void frames(int n);
 };
 
+/// The draw calls the renderers at or below `root` took in the last rendered frame: one per
+/// sub-mesh with triangles and a material, of each renderer the camera drew.
+int drawCallsBelow(const Engine& engine, const Transform& root);
+
 /// Every message in one string, for a failure's explanation.
 std::string joined(const std::vector<std::string>& lines);
 

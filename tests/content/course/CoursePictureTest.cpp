@@ -9,6 +9,7 @@
 #include <iostream>
 #include <set>
 
+#include "CourseFixture.h"
 #include "content/course/CoursePreview.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
@@ -21,6 +22,7 @@
 #include "support/GraphicsDrivers.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
+#include "vehicle/RavoVehicleController.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -112,7 +114,12 @@ TEST_P(CoursePictureTest, TheCourseIsDrawnFromBehindTheStart) {
     for (std::size_t i = 0; i < img.rgba.size(); i += 4 * 89)
         colours.insert(img.rgba[i] << 16 | img.rgba[i + 1] << 8 | img.rgba[i + 2]);
     EXPECT_GT(colours.size(), 300u) << "a blank or flat picture";
-    EXPECT_LT(renderer_->stats().sceneDrawCalls, 60);
+    // The course in few draws of its own; the car's model, the same on every course, is
+    // counted apart with a budget of its own.
+    const int car = test::drawCallsBelow(*engine_, scene_.car->transform());
+    EXPECT_GT(car, 0) << "the car is not drawn";
+    EXPECT_LE(car, 50);
+    EXPECT_LT(renderer_->stats().sceneDrawCalls - car, 60) << "the car took " << car;
 
     // The road ahead of the car, between its edge line and its centre: asphalt grey.
     const float heading = scene_.course.startHeading;

@@ -11,5 +11,6 @@ if(TARGET course_tests AND TARGET skyway_texgen)
   target_compile_definitions(course_tests PRIVATE SKYWAY_TEXGEN="$<TARGET_FILE:skyway_texgen>")
 endif()
 skyway_test(course_gl_tests
+  tests/content/course/CourseFixture.cpp
   tests/content/course/CoursePictureTest.cpp
 )

@@ -128,6 +128,11 @@ protected:
         EXPECT_GT(paint.r, 90) << what << " " << paint;
         EXPECT_GT(paint.r, 2.5f * paint.g) << what << " " << paint;
     }
+    void expectGrazedPaint(const Rgb& paint, const std::string& what) const {
+        EXPECT_GT(paint.r, 120) << what << " " << paint;
+        EXPECT_GT(paint.r, 1.6f * paint.g) << what << " " << paint;
+        EXPECT_GT(paint.r, 1.3f * paint.b) << what << " " << paint;
+    }
     void expectSky(const Image& img, const std::string& what) const {
         const Transform& cam = current().transform();
         const Rgb sky = at(img, cam.position() + cam.rotation() * Vec3(0, 0.35f, 1) * 300.0f);
@@ -170,8 +175,11 @@ TEST_F(CameraScreenshotTest, EveryCameraOfTheCarShowsWhatItIsFor) {
     frames(150);
     const Transform& carPose = car.transform();
     const SandboxCarVisual& visual = *scene_.visual;
-    // The middle of the car's painted tail, lit by the sun.
-    const Vec3 tail = visual.hull->transformPoint(Vec3(0, 0, -visual.hullSize.z * 0.5f));
+    // The middle of the car's painted tail, lit by the sun: the back of the painted box,
+    // which sits at hullCentre in the hull's frame (the model's hull is not centred on its
+    // origin).
+    const Vec3 tail =
+        visual.hull->transformPoint(visual.hullCentre + Vec3(0, 0, -visual.hullSize.z * 0.5f));
 
     const char* names[] = {"chase", "far-chase", "cab", "orbit", "bonnet"};
     for (int i = 0; i < 5; ++i) {
@@ -200,7 +208,10 @@ TEST_F(CameraScreenshotTest, EveryCameraOfTheCarShowsWhatItIsFor) {
                 break;
             case 4:
                 // The bonnet's front edge, below the picture's middle, and the road past it.
-                expectPaint(at(img, carPose.transformPoint(Vec3(0.0f, 0.75f, 2.0f))), names[i]);
+                // Seen this flat, glossy paint mirrors much of the sky: still red first, but
+                // paler and bluer than the paint seen square on.
+                expectGrazedPaint(at(img, carPose.transformPoint(Vec3(0.0f, 0.75f, 2.0f))),
+                                  names[i]);
                 expectRoad(img, carPose, Vec3(0, 0, 15), names[i]);
                 expectSky(img, names[i]);
                 break;
