@@ -7,6 +7,7 @@ find_package(OpenAL REQUIRED)
 find_package(glm REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Bullet REQUIRED)
+find_package(TinyGLTF REQUIRED)  # glTF models; a shared library, so no implementation macro
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # The reference decoders, hardened against damaged files: libpng reads pictures and
@@ -18,7 +19,8 @@ add_library(skyway_deps INTERFACE)
 target_include_directories(skyway_deps SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
 target_link_libraries(skyway_deps INTERFACE
   SDL2::SDL2 PkgConfig::EPOXY OpenAL::OpenAL glm::glm nlohmann_json::nlohmann_json
-  PkgConfig::STB PNG::PNG PkgConfig::VORBISFILE ${BULLET_LIBRARIES} Threads::Threads)
+  PkgConfig::STB PNG::PNG PkgConfig::VORBISFILE TinyGLTF::TinyGLTF ${BULLET_LIBRARIES}
+  Threads::Threads)
 target_compile_definitions(skyway_deps INTERFACE
   GLM_FORCE_LEFT_HANDED GLM_ENABLE_EXPERIMENTAL)
 

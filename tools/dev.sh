@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES="cmake g++ pkg-config ninja-build libgl1-mesa-dri libegl-dev libsdl2-dev
 libepoxy-dev libstb-dev libbullet-dev libopenal-dev libglm-dev nlohmann-json3-dev
-libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libvorbis-dev
+libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libvorbis-dev libtinygltf-dev
 fonts-dejavu-core sox xvfb xauth clang libclang-rt-14-dev"
 
 install_missing() {

@@ -11,6 +11,7 @@
 
 #include "app/GameRun.h"
 #include "app/GameSetup.h"
+#include "game/Levels.h"
 
 namespace sky {
 namespace {
@@ -122,6 +123,21 @@ const std::vector<OptionRow>& optionTable() {
              }
              o.scene = v;
              return true;
+         }},
+        {"--level", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             long long n = 0;
+             if (!parseInteger(v, 1, n) || n > Levels::NUMBER_OF_LEVELS) {
+                 error = "option --level expects a level number from 1 to " +
+                         std::to_string(Levels::NUMBER_OF_LEVELS) + ", not \"" + v + "\"";
+                 return false;
+             }
+             o.level = static_cast<int>(n);
+             return true;
+         }},
+        {"--report", true,
+         [](Options& o, const std::string& v, std::string& error) {
+             return fileName(o.report, "--report", v, error);
          }},
         {"--frames", true,
          [](Options& o, const std::string& v, std::string& error) {
@@ -236,7 +252,14 @@ std::vector<std::string> carOptionsGiven(const Options& o) {
 }
 
 /// Rules between options, checked once all are read.
-bool checkCombination(const Options& o, std::string& error) {
+bool checkCombination(Options& o, std::string& error) {
+    if (o.level) {
+        if (!o.scene.empty()) {
+            error = "options --level and --scene both name the scene to start in; give one";
+            return false;
+        }
+        o.scene = Levels::sceneName(*o.level);
+    }
     WindowSettings unused;
     if (!makeWindowSettings(o.display, unused, error)) return false;
     // Run without the car they name, these would be ignored: the run would look right and
@@ -247,6 +270,7 @@ bool checkCombination(const Options& o, std::string& error) {
             names += (i == 0 ? "" : i + 1 == car.size() ? " and " : ", ") + car[i];
         for (const std::string_view s : playerCarScenes())
             scenes += (scenes.empty() ? "" : ", ") + std::string(s);
+        scenes += ", Level1 to Level60";
         error = (car.size() == 1 ? "option " : "options ") + names +
                 (car.size() == 1 ? " is" : " are") + " for the player's car, and scene \"" +
                 o.scene + "\" has none (the scenes with a car: " + scenes + ")";
@@ -280,6 +304,8 @@ std::string usageText() {
     return "usage: skyway [options]\n"
            "  --headless          no window and no sound device\n"
            "  --scene NAME        start in scene NAME\n"
+           "  --level N           start in level N (1 to 60)\n"
+           "  --report FILE       write what happened in the run (JSON) when it ends\n"
            "  --frames N          run N frames, then exit\n"
            "  --seconds S         run S seconds of frame time, then exit\n"
            "  --seed N            seed of the random numbers (default 1)\n"
@@ -296,7 +322,8 @@ std::string usageText() {
            "  --telemetry FILE    write the player's car's state once per physics step as CSV\n"
            "  --car FILE          the player's car's settings (JSON) over the default ones\n"
            "  --autopilot         an AI driver takes the player's car round the course\n"
-           "                      (these four: in the scenes with a car, sandbox and TestCourse)\n"
+           "                      (these four: in the scenes with a car: sandbox, TestCourse\n"
+           "                      and the levels)\n"
            "  --tilt-keys L,R     keys that tilt a pretend phone (key names, e.g. Q,E)\n"
            "  --platform NAME     act as on NAME (Android: the phone's controls)\n"
            "  --touch             input as on a phone: touch controls, the mouse as a finger\n"

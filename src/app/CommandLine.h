@@ -15,7 +15,11 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool version = false;
-    std::string scene;                ///< empty: the first scene of the build
+    std::string scene;  ///< empty: the first scene of the build
+    /// --level N: start in level N ("Level" + N), 1 … 60; it sets `scene`.
+    std::optional<int> level;
+    /// --report FILE.json: what happened in the run, written when it ends.
+    std::optional<std::string> report;
     std::optional<long long> frames;  ///< run this many frames, then exit 0
     std::optional<double> seconds;    ///< run this much frame time, then exit 0
     unsigned long long seed = 1;

@@ -4,7 +4,11 @@
 
 #include "app/CommandLine.h"
 #include "content/CarPrefab.h"
+#include "content/course/CoursePreview.h"
 #include "content/sandbox/SandboxScene.h"
+#include "game/FlowScenes.h"
+#include "game/GameComponents.h"
+#include "game/Levels.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -22,6 +26,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerAudioComponents(registry);
     registerVehicleComponents(registry);
     registerSceneComponents(registry);
+    registerGameComponents(registry);
 }
 
 void registerAllComponentsOnce() {
@@ -32,6 +37,19 @@ void registerAllComponentsOnce() {
     (void)done;
 }
 
+namespace {
+
+/// The numbered build belongs to the game's own scenes (the menu at 0, level n at n): a
+/// developer's scene is reached by its name alone.
+void byNameOnly(Engine& engine, std::string_view name) {
+    const SceneEntry* e = engine.scenes().find(name);
+    if (!e) return;
+    SceneEntry copy = *e;
+    engine.scenes().add(copy.name, -1, std::move(copy.build));
+}
+
+}  // namespace
+
 void registerAllScenes(Engine& engine, const Options& options) {
     DriveSceneOptions car;
     if (options.drive) car.driveFile = *options.drive;
@@ -41,12 +59,23 @@ void registerAllScenes(Engine& engine, const Options& options) {
 
     // The drivable course comes first: it is where a player lands with no --scene.
     RegisterSandboxScene(engine, car);
+    byNameOnly(engine, kSandboxSceneName);
     // An empty scene, handy for smoke runs of the executable.
-    engine.scenes().add("Empty", 0, [](Engine&) { return true; });
+    engine.scenes().add("Empty", -1, [](Engine&) { return true; });
     RegisterTestCourseScene(engine, car);
-    engine.scenes().add("ui-gallery", 3, [](Engine& e) { return BuildUiGallery(e); });
+    byNameOnly(engine, kTestCourseSceneName);
+    engine.scenes().add("ui-gallery", -1, [](Engine& e) { return BuildUiGallery(e); });
     RegisterRenderTestPageScene(engine.scenes());
     engine.scenes().add(kTouchUiPreviewScene, -1, [](Engine& e) { return BuildTouchUiPreview(e); });
+    // The course kit's showcase: the example level with a ramp, a gap and a narrow bridge.
+    registerCoursePreview(engine, "levels/level03.json");
+
+    LevelCourseOptions level;
+    level.driveFile = car.driveFile;
+    level.telemetryFile = car.telemetryFile;
+    level.carFile = car.carFile;
+    level.autopilot = car.autopilot;
+    registerFlowScenes(engine, level);
 }
 
 const std::vector<std::string_view>& playerCarScenes() {
@@ -58,7 +87,9 @@ bool sceneHasPlayerCar(std::string_view scene) {
     // The first scene registered, where the game starts without --scene.
     if (scene.empty()) scene = kSandboxSceneName;
     const auto& all = playerCarScenes();
-    return std::find(all.begin(), all.end(), scene) != all.end();
+    if (std::find(all.begin(), all.end(), scene) != all.end()) return true;
+    const int level = Levels::levelOfScene(scene);
+    return level >= 1 && level <= Levels::NUMBER_OF_LEVELS && Levels::sceneName(level) == scene;
 }
 
 }  // namespace sky

@@ -19,7 +19,8 @@ void registerAllComponentsOnce();
 /// that drive a car.
 void registerAllScenes(Engine& engine, const Options& options);
 
-/// The scenes with a player's car, which the car options of the command line act on.
+/// The scenes with a player's car besides the levels ("Level1" … "Level60"), which the car
+/// options of the command line act on.
 const std::vector<std::string_view>& playerCarScenes();
 /// Whether `scene` has a player's car; the empty name stands for the game's first scene.
 bool sceneHasPlayerCar(std::string_view scene);

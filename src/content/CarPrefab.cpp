@@ -1,18 +1,154 @@
 #include "content/CarPrefab.h"
 
+#include "content/CarModel.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/Camera.h"
 #include "scene/RavoAIFollowTargetExample.h"
 #include "scene/RavoSceneController.h"
 #include "scene/SimpleRuteExample.h"
 #include "vehicle/CarOverrides.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 
 namespace sky {
+namespace {
+
+// ---- the car's cameras ----------------------------------------------------------------------
+
+/// The cameras a player steps through, in this order: the chase behind the car (where every
+/// drive starts), a chase from further back and higher up, the driver's seat (muffled, and
+/// leaning out of the window when looking far left), an orbit the look input swings round
+/// the car that drifts back to a three-quarter chase when left alone, and a camera on the
+/// bonnet. All of them ride on the car until it starts; a level adds world-placed cameras
+/// of its own. A car file that lists cameras keeps its list.
+void addCarCameras(Engine& engine, GameObject& root, RavoVehicleController& car,
+                   const CarBlueprint& bp) {
+    VehicleCamerasClass& rig = car._cameras;
+    if (!rig.cameras.empty()) return;
+    using Kind = CameraTypeClass::RotType;
+    const float roof = bp.bodyCenter.y + bp.bodySize.y * 0.5f;
+    const float tail = bp.bodyCenter.z - bp.bodySize.z * 0.5f;
+    const float nose = bp.bodyCenter.z + bp.bodySize.z * 0.5f;
+
+    // What the outside cameras look at and orbit: just above the roof, so the car sits in
+    // the lower middle of the picture with the road ahead above it.
+    GameObject& target = engine.createObject("CameraTarget", &root.transform());
+    target.transform().setLocalPosition(Vec3(0.0f, roof + 0.25f, 0.0f));
+    rig.cameraSettings.optionalTarget.reset(&target);
+
+    struct Mount {
+        const char* name;
+        Kind kind;
+        Vec3 position;  ///< m, in the car's frame
+        float volume;
+        bool inside;
+    };
+    const Mount mounts[] = {
+        {"ChaseCamera", Kind::FollowPlayer, Vec3(0.0f, roof + 1.5f, tail - 4.5f), 1.0f, false},
+        {"FarChaseCamera", Kind::FollowPlayer, Vec3(0.0f, roof + 3.0f, tail - 9.0f), 0.8f, false},
+        // The driver's head, on the left of the cabin, below the roof line.
+        {"CabCamera", Kind::ETS_StyleCamera,
+         Vec3(-bp.track * 0.22f, roof + 0.1f, bp.bodyCenter.z - bp.bodySize.z * 0.05f), 1.0f, true},
+        {"OrbitCamera", Kind::OrbitalThatFollows, Vec3(4.0f, roof + 1.2f, tail - 3.5f), 0.9f,
+         false},
+        {"HoodCamera", Kind::StraightStop, Vec3(0.0f, roof + 0.1f, nose - 1.1f), 1.0f, false},
+    };
+    for (const Mount& m : mounts) {
+        GameObject& o = engine.createObject(m.name, &root.transform());
+        o.transform().setLocalPosition(m.position);
+        // The outside cameras face the car from the start, so the first picture, drawn before
+        // any camera has moved, shows it; the bonnet and the cab look straight ahead.
+        if (!m.inside && m.kind != Kind::StraightStop)
+            o.transform().setLocalRotation(
+                LookRotation(target.transform().localPosition() - m.position));
+        auto& camera = o.addComponent<Camera>();
+        camera.fieldOfView = 60.0f;
+        camera.farClipPlane = 1500.0f;
+        camera.depth = VehicleCameraRig::kCameraDepth;
+        o.addComponent<AudioListener>();
+        CameraTypeClass entry;
+        entry._camera.reset(&o);
+        entry.rotationType = m.kind;
+        entry.volume = m.volume;
+        entry.internalCamera = m.inside;
+        rig.cameras.push_back(entry);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- sounds ---------------------------------------------------------------------------------
+
+/// The car's clips, all from the sound library (synthesised by tools/soundgen), and the
+/// grounds that sound their own: the course's gravel (by its tag) and the terrain's grass and
+/// dirt layers (by texture). Asphalt has no kind of its own, so it skids on the standard
+/// squeal. A car file may change any of this.
+void giveCarItsSounds(RavoVehicleController& car) {
+    VehicleSoundsClass& s = car._sounds;
+    s.engineSound = "engine_loop";
+    s.blinkingSound = "blinker_tick";
+    s.hornSound = "horn";
+    s.reverseSirenSound = "reverse_siren";
+    s.handBrakeSound = "handbrake";
+    s.collisionSounds = {"collision_1", "collision_2", "collision_3"};
+    s.wheelImpactSound = "wheel_knock";
+    s.windSound = "wind_loop";
+    // Heard from about 40 km/h on, full at 180 km/h (the record's own default stays silent
+    // below 155 km/h, faster than most of a course is driven).
+    s.sensibilityWindSound = 0.025f;
+    s.airBrakeSound = "air_brake";
+
+    VehicleGroundSoundsClass& g = car._groundSounds;
+    g.standardSkidSound = "tyre_squeal";
+    g.groundSounds.clear();
+    GroundSoundsClass gravel;
+    gravel.name = "Gravel";
+    gravel.groundTag = "Gravel";
+    gravel.groundSound = "gravel_roll";
+    gravel.volumeSound = 0.5f;
+    gravel.skiddingSound = "gravel_skid";
+    g.groundSounds.push_back(gravel);
+    GroundSoundsClass grass;
+    grass.name = "Grass";
+    grass.terrainTextureIndices = {0};
+    grass.groundSound = "grass_roll";
+    grass.volumeSound = 0.35f;
+    grass.skiddingSound = "grass_skid";
+    g.groundSounds.push_back(grass);
+    GroundSoundsClass dirt;
+    dirt.name = "Dirt";
+    dirt.terrainTextureIndices = {1};
+    dirt.groundSound = "gravel_roll";
+    dirt.volumeSound = 0.3f;
+    dirt.skiddingSound = "gravel_skid";
+    dirt.volumeSkid = 0.6f;
+    g.groundSounds.push_back(dirt);
+}
+
+/// The car's model below it, wired into its records (content/CarModel.h). What the car looks
+/// like never stops it from driving: a model that cannot be read is logged and left out.
+void attachModel(Engine& engine, RavoVehicleController& car, const CarSpawn& spawn) {
+    if (spawn.modelFile.empty()) return;
+    CarModelFile file;
+    std::string error;
+    if (ReadCarModelFile(spawn.modelFile, file, &error)) {
+        const CarModelReport report = AttachCarModel(engine, car, file);
+        if (report.model) return;
+        error = report.error;
+    }
+    Log::error(spawn.name + ": " + error + "; the car has no model");
+}
+
+}  // namespace
 
 GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::string>* errors) {
     const CarBlueprint& bp = spawn.blueprint;
@@ -34,6 +170,7 @@ GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::str
         com.transform().setLocalPosition(bp.centerOfMass);
 
         auto& car = root->addComponent<RavoVehicleController>();
+        giveCarItsSounds(car);
         auto apply = [&](const std::string& path) {
             const CarFileReport r = applyCarFile(car, path);
             problems.insert(problems.end(), r.errors.begin(), r.errors.end());
@@ -56,6 +193,8 @@ GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::str
             records[i]->wheelCollider.reset(&wheel);
         }
         car._vehiclePhysicStabilizers.centerOfMass.reset(&com.transform());
+        addCarCameras(engine, *root, car, bp);
+        if (problems.empty()) attachModel(engine, car, spawn);
         if (!problems.empty()) {
             engine.destroyImmediate(*root);
             root = nullptr;

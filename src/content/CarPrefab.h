@@ -35,6 +35,9 @@ struct CarSpawn {
     std::string recordsFile = "cars/ravo.json";  ///< below the assets root; empty = none
     /// A designer's car file applied over the records (any path); empty = none.
     std::string overridesFile;
+    /// The car's model file (content/CarModel.h), below the assets root; empty = no model.
+    /// A model that cannot be read is logged and the car drives without it.
+    std::string modelFile = "cars/ravo_model.json";
     CarBlueprint blueprint;
 };
 

@@ -1,3 +1,4 @@
 list(APPEND SKYWAY_GAME_SOURCES
+  src/content/CarModel.cpp
   src/content/TestCourse.cpp
 )

@@ -15,6 +15,10 @@ public:
 
     /// The stored mode; CTRL_TOUCH when nothing is stored or the engine has no store.
     static int GetControl(const Engine& engine);
+    /// Choose steering by the on-screen buttons or by tilt. The store is written only when
+    /// the choice differs from the stored one.
+    static void SetTouchControl(Engine& engine);
+    static void SetTiltControl(Engine& engine);
 };
 
 }  // namespace sky

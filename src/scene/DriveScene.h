@@ -1,9 +1,12 @@
 #pragma once
-// The driving scene: the shared test course with the game's car on it and a scene
-// controller that puts the player (or, with the autopilot, an AI driver) into the car. It is
-// physics and driving only; the same scene serves the "sandbox" and "TestCourse" scenes
-// (which add what a person sees and hears), the integration tests and the benchmarks. The
-// command line adds a drive file, a telemetry file and a car file to it.
+// The driving scene: the shared test course with the game's car on it and the level's scene
+// controller with its UI (the "ControlGravi" prefab), which puts the player (or, with the
+// autopilot, an AI driver) into the car and hands it the keys, the gamepad, the touch
+// controls or a drive file. The car is seen through its own cameras; with the autopilot,
+// where no player drives, a spectator keeps the car's current camera on for whoever watches. It is
+// physics and driving only; the same scene serves the "sandbox" and "TestCourse" scenes (which add
+// what a person sees and hears), the integration tests and the benchmarks. The command line adds a
+// drive file, a telemetry file and a car file to it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,12 +20,12 @@ namespace sky {
 class Engine;
 class RavoSceneController;
 class RavoVehicleController;
-class DriveScriptPlayer;
 class TelemetryRecorder;
+class VehicleCameraSpectator;
 class GameObject;
 
 struct DriveSceneOptions {
-    std::string driveFile;      ///< scripted inputs (--drive); empty = none
+    std::string driveFile;      ///< scripted inputs (--drive) in place of the devices; empty = none
     std::string telemetryFile;  ///< one CSV row per physics step (--telemetry); empty = none
     std::string carFile;        ///< car file over the default records (--car); empty = none
     bool autopilot = false;     ///< an AI driver follows the course's route (--autopilot)
@@ -45,9 +48,9 @@ struct DriveScene {
     TestCourse course;
     RavoSceneController* controller = nullptr;
     RavoVehicleController* car = nullptr;
-    std::vector<RavoVehicleController*> cars;  ///< the first car, then the extra ones
-    GameObject* routeTarget = nullptr;         ///< the autopilot's moving target
-    DriveScriptPlayer* script = nullptr;
+    std::vector<RavoVehicleController*> cars;     ///< the first car, then the extra ones
+    GameObject* routeTarget = nullptr;            ///< the autopilot's moving target
+    VehicleCameraSpectator* spectator = nullptr;  ///< shows the autopilot's car; none otherwise
     TelemetryRecorder* telemetry = nullptr;
 };
 

@@ -10,8 +10,9 @@
 //                                  gamepad, handing inputs and key commands to the car
 //   RavoSceneControllerTouch.cpp   the touch command handlers and their wiring, which touch
 //                                  controls show, the on-screen steering wheel
-//   RavoSceneControllerScreens.cpp finding the level UI, pause, restart, quit, the stuck
-//                                  offer, the back, reload and pause keys
+//   RavoSceneControllerScreens.cpp finding the level UI, pause and finish, restart, next and
+//                                  quit with the adverts between attempts, the music
+//                                  button, the stuck offer, the back, reload and pause keys
 //   RavoSceneControllerOnFoot.cpp  getting in and out of vehicles on foot, the enter hint
 #include <array>
 #include <bitset>
@@ -32,11 +33,15 @@
 #include "scene/Joystick.h"
 #include "scene/RavoButton.h"
 #include "scene/SensibilityControlsMobile.h"
+#include "services/AdmobService.h"
 
 namespace sky {
 
 class Button;
+class ButtonSound;
 class Engine;
+class GameMusic;
+class OutOfMap;
 class Input;
 class RavoVehicleController;
 class RectTransform;
@@ -152,6 +157,14 @@ public:
     Ref<Slider> slider;
     Ref<GameObject> sliderGO;
     Ref<Text> sliderText;
+    // Taken from the scene references at start-up.
+    Ref<GameMusic> gameMusic;   ///< of `soundtrack`
+    Ref<ButtonSound> btnSound;  ///< of `btnClickSFX`
+    Ref<OutOfMap> oom;          ///< of `outOfMap`
+    Ref<AdmobService> admob;    ///< of the object tagged "Admob"
+    // Labels the level UI may carry (none is required): the level and the attempt's time
+    // on the finish screen, the level on the pause screen, the music button's state.
+    Ref<Text> finishLevelText, finishTimeText, pausedLevelText, musicText;
 
     // ---- run-time state ---------------------------------------------------------------
     std::vector<Ref<GameObject>> vehicles;   ///< every enabled vehicle, in registration order
@@ -179,8 +192,11 @@ public:
     bool stuck = false;               ///< the stuck offer is up
     float lastRestart = 0;            ///< s of game time when the controller was created
     float oneSecondCheck = 0;         ///< s of game time, earliest next stuck update
+    bool adShown = false;             ///< an interstitial was asked for and its close is awaited
+    AdmobService::CloseAction closeAction = AdmobService::CloseAction::RESTART;
 
-    /// When set, the script stands in for the keyboard, the mouse and the gamepad.
+    /// When set, the script stands in for the keyboard, the mouse and the gamepad, in every
+    /// control scheme (a drive file drives a phone's level as it drives a desktop's).
     DriverScript driverScript;
 
     // ---- start-up and registry ----------------------------------------------------------
@@ -231,7 +247,19 @@ public:
     /// Pauses or resumes; with `finish` it is the finish screen.
     void Mobile_Pause(bool finish);
     void Mobile_Restart();
+    void Mobile_Next();
     void Mobile_Quit();
+    /// The music button: switches the sound and the level music.
+    void Mobile_Music();
+    /// Starts or stops the level music after the sound switch and shows its state.
+    void updatePlaying();
+    /// Asks for an advert and remembers the move to make when it closes.
+    void showInterstitial(AdmobService::CloseAction action);
+    /// Mutes (true) or unmutes the car's engine, skid and knock sounds while the game is
+    /// paused; with sound off the car keeps them muted itself.
+    void muteCarSounds(bool mute);
+    /// s of game time since the level started.
+    float attemptSeconds() const;
     /// The stuck report of every vehicle, every frame; followed at most every 1.5 s.
     void SetStuck(bool isStuck);
     bool IsStuck() const { return stuck; }
@@ -306,7 +334,12 @@ private:
 
     // Screens and on foot.
     Routine RestartCoroutine();
+    Routine NextCoroutine();
     Routine QuitCoroutine();
+    void clickSound();
+    /// The screen buttons of the progression and the music: next, the music switch, and
+    /// the stuck offer's restart.
+    void wireScreenButtons();
     Routine WaitToInteract();
     Routine WaitToCheckDistance(bool isInsideTheCar);
     void enterProcedure(RavoVehicleController& v);

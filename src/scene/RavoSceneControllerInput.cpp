@@ -77,6 +77,12 @@ bool RavoSceneController::gamepadHeld(int button) const {
 
 void RavoSceneController::readDriverInputs() {
     if (!hasHands()) return;
+    // A script is the keyboard, the mouse and the pad at once, whatever scheme the platform
+    // picked: a drive file drives the same on a phone (or with --touch) as on a desktop.
+    if (driverScript) {
+        readKeyboardAndMouse();
+        return;
+    }
     switch (selectControls) {
         case ControlType::windows:
             readKeyboardAndMouse();
@@ -220,7 +226,7 @@ void RavoSceneController::SetCurrentVehicleInputs() {
     c->mouseXInput = mouseXInput;
     c->mouseYInput = mouseYInput;
     c->mouseScrollWheelInput = mouseScrollWheelInput;
-    if (touchScheme()) {
+    if (touchScheme() && !driverScript) {
         // The touch hand brake only lasts with a manual box; its button is hidden otherwise.
         if (c->automaticGears) c->handBrakeTrue = false;
     } else {
@@ -307,9 +313,8 @@ void RavoSceneController::shiftDown(RavoVehicleController& c) {
 }
 
 void RavoSceneController::nextCamera(RavoVehicleController& c) {
-    const int last = static_cast<int>(c._cameras.cameras.size()) - 1;
-    c.indexCamera = c.indexCamera < last ? c.indexCamera + 1 : 0;
-    c.EnableCameras(c.indexCamera);
+    // The car knows its camera list and how to step through it (wrapping after the last).
+    c.nextCamera();
 }
 
 void RavoSceneController::engineCommand(RavoVehicleController& c, bool pressed, bool keyboard) {

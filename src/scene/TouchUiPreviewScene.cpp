@@ -6,14 +6,12 @@
 #include "content/CarPrefab.h"
 #include "content/TestCourse.h"
 #include "content/sandbox/SandboxCarVisual.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefab.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/Camera.h"
 #include "scene/RavoSceneController.h"
 #include "vehicle/RavoVehicleController.h"
 
@@ -41,11 +39,10 @@ bool BuildTouchUiPreview(Engine& engine) {
         AddSandboxSun(engine);
         auto* car = carObject->getComponent<RavoVehicleController>();
         // A car that uses most of the controls: a manual box (gears and hand brake), a
-        // horn, two cameras and two ride heights.
+        // horn, two ride heights, and the prefab's cameras (the switch, the orbit's look and
+        // zoom, the cab's look); the player sees the preview through them.
         car->automaticGears = false;
         car->_sounds.hornSound = "horn";
-        car->_cameras.cameras.resize(2);
-        car->_cameras.cameras[1].rotationType = CameraTypeClass::RotType::FirstPerson;
         car->_suspension.vehicleCustomHeights = {0.25f, 0.35f};
         std::vector<WheelCollider*> wheels;
         for (int i = 0; i < 4; ++i) wheels.push_back(car->mainWheel(i));
@@ -55,17 +52,6 @@ bool BuildTouchUiPreview(Engine& engine) {
         look.bodyCentre = blueprint.bodyCenter;
         look.wheelRadius = blueprint.wheelRadius;
         SandboxCarVisual::build(engine, *carObject->getComponent<Rigidbody>(), wheels, look);
-
-        GameObject& cam = engine.createObject("Main Camera");
-        cam.setTag("MainCamera");
-        auto& camera = cam.addComponent<Camera>();
-        camera.fieldOfView = 60;
-        camera.nearClipPlane = 0.3f;
-        camera.farClipPlane = 900;
-        camera.clearFlags = CameraClearFlags::Skybox;
-        auto& chase = cam.addComponent<SandboxChaseCamera>();
-        chase.target = carObject;
-        chase.snap();
     }
     return true;
 }

@@ -1,41 +1,33 @@
 #pragma once
-// Plays a drive file into the car the player drives, the way the keyboard does: the pedal
-// and the steering every frame, the handbrake held (automatic gearbox) or toggled on each
-// press (manual), and the gear, mode and engine keys at their rows' times.
-#include <optional>
+// Plays a drive file through the scene controller, in place of the player's hands: every
+// frame the row in force gives the pedal, the steering and whether the hand-brake key is
+// held, and each row passed since the frame before presses its keys once ("mode" the gear
+// mode key, "up" and "down" the gear keys, "engine" the engine key). The controller then
+// does with them what it does with the keyboard, so a drive file and a person at the keys
+// drive the car alike. Set it as the controller's `driverScript`.
+#include <array>
 
-#include "platform/core/Component.h"
-#include "platform/core/Ref.h"
+#include "scene/RavoSceneController.h"
 #include "vehicle/DriveScript.h"
 
 namespace sky {
 
-class RavoVehicleController;
-
-class DriveScriptPlayer : public Component {
+class DriveScriptPlayer {
 public:
-    DriveScriptPlayer() = default;
     explicit DriveScriptPlayer(DriveScript script) : script_(std::move(script)) {}
 
-    void setScript(DriveScript script) { script_ = std::move(script); }
-    /// The car to drive; when empty, the scene controller's current vehicle.
-    Ref<RavoVehicleController> car;
-
-    /// Seconds of game time since the script began.
-    double elapsed() const;
-    bool finished() const;
-
-    void onStart() override;
-    void onUpdate() override;
+    /// The driver's hands at `gameTime`. The drive's clock starts at the first call (the
+    /// level's first frame), so row times count from the start of the level as it runs.
+    DriverScriptFrame operator()(double gameTime);
 
 private:
-    RavoVehicleController* target() const;
-    void pressKeys(RavoVehicleController& c, const DriveRow& row);
-
-    std::optional<DriveScript> script_;
+    DriveScript script_;
     double startTime_ = 0;
+    bool started_ = false;
     int lastIndex_ = -1;
-    bool handbrakeHeld_ = false;
+    /// Presses passed over but not yet handed on, by command: a frame carries one press
+    /// of each key, so two rows passed in one frame press the second time a frame later.
+    std::array<int, Controls::kCommandCount> pending_{};
 };
 
 }  // namespace sky

@@ -14,11 +14,13 @@
 //                               suspension height
 //   VehicleStabilizers.cpp      anti-roll, slide and yaw aids, air control, drags, downforce
 //   VehiclePresentationHooks.cpp  the calls into cameras, sounds, lights, particles, skid
-//                               marks, damage, wheel meshes and gauges (filled in later)
+//                               marks, damage, wheel meshes and gauges; the cameras' work
+//                               is in presentation/VehicleCameraRig and VehicleCameraMoves
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
@@ -37,6 +39,7 @@
 
 namespace sky {
 
+class AudioSource;
 class Rigidbody;
 class Terrain;
 class RavoSceneController;
@@ -157,6 +160,10 @@ public:
         skiddingSoundAUD, windSoundAUD, airBrakeSoundAUD, sirenSoundAUD, handBrakeSoundAUD;
     std::vector<SceneRef> groundSoundsAUD, groundSoundsAUDSkid;
     bool handBrakeSoundWasPlayed = false;
+    bool engineStartHeard = false;     ///< `enableEngineSound` as the sounds last saw it
+    bool wheelHeightsSettled = false;  ///< the wheel heights for the knocks are from a step
+    /// s of game time when TimeHornSound's wait is due; -1 once it has cleared the request.
+    double hornTimerEnds = -1;
     std::vector<Ref<WheelCollider>> wheelColliderList;  ///< FR, FL, RR, RL, then the extras
     Vec2 tireSL{0.0f}, tireFO{0.0f};
     WheelHit tempWheelHit;
@@ -310,9 +317,33 @@ public:
     void SetCameras();
     void EnableCameras(int nextIndex);
     void CamerasManager();
+    /// The camera command: the next camera of the list, from the last back to the first.
+    void nextCamera();
+    /// Shakes the current camera for an impact, as strongly as its kind takes it; nothing
+    /// when the car has no cameras or `impactTremor` is 0. The collision handling calls it.
+    void shakeCamerasOnImpact();
+    Routine ShakeCameras(float shakeValue, bool returnStartPosition);
+    /// The angle with one turn added below -360 and one taken off above 360, then clamped to
+    /// [min, max].
+    static float ClampAngle(float angle, float min, float max);
     void VehicleSoundsFunction();
     void EnableDisableSfx();
     void SetSoundValuesOnStart();
+    // Sounds (vehicle/presentation/VehicleSounds.cpp, GroundSounds.cpp).
+    AudioSource* GenerateAudioSource(const std::string& name, float minDistance, float volume,
+                                     const AudioClipPtr& audioClip, bool loop, bool playNow,
+                                     bool playAwake);
+    Routine TimeHornSound();
+    void GroundSoundsEmitter(const std::vector<Ref<WheelCollider>>& wheelColliders);
+    void SkiddingSounds();
+    void CheckSKidForward(float wheelRPM, float sens1, float forwardSKid, float sens3);
+    bool GroundSoundsEmitterSkid(const std::vector<Ref<WheelCollider>>& wheelColliders,
+                                 float slipForVolume, bool skidIsTrue);
+    /// The pause screen's muting: the engine, skid, collision and wheel-knock sources are
+    /// muted while `paused` (only with sound on; with it off they stay muted anyway).
+    void MuteSfxWhilePaused(bool paused);
+    /// The source on one of the sound objects; null when that sound is absent.
+    static AudioSource* soundSource(const SceneRef& object);
     void LightsManager();
     void DisableAllLightsOnStart();
     void SetLightValuesStart();

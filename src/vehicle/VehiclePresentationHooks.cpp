@@ -2,35 +2,130 @@
 // meshes and gauges, made at their fixed places in the set-up and the update cycle. The
 // driving code needs none of them; each is filled in with its presentation work, and until
 // then does nothing.
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/Gauges.h"
+#include "vehicle/presentation/SkidMarks.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
+#include "vehicle/presentation/VehicleDamage.h"
+#include "vehicle/presentation/VehicleLights.h"
+#include "vehicle/presentation/VehicleParticles.h"
+#include "vehicle/presentation/WheelMeshes.h"
 
 namespace sky {
 
-void RavoVehicleController::SetCameras() {}
-void RavoVehicleController::EnableCameras(int) {}
-void RavoVehicleController::CamerasManager() {}
-void RavoVehicleController::VehicleSoundsFunction() {}
-void RavoVehicleController::EnableDisableSfx() {}
-void RavoVehicleController::SetSoundValuesOnStart() {}
-void RavoVehicleController::LightsManager() {}
-void RavoVehicleController::DisableAllLightsOnStart() {}
-void RavoVehicleController::SetLightValuesStart() {}
-void RavoVehicleController::UpdateWheelMeshes() {}
-void RavoVehicleController::DisableParticles() {}
-void RavoVehicleController::ParticlesEmitter() {}
-void RavoVehicleController::SpeedometerAndOthers() {}
-void RavoVehicleController::SetGaugesOnStart() {}
-void RavoVehicleController::SetSkidMarkBuffersOnStart() {}
-void RavoVehicleController::SetSkidMarksValues() {}
-void RavoVehicleController::CheckGroundForSKidMarks() {}
-void RavoVehicleController::GatherImpact(const Collision&) {}
-void RavoVehicleController::DeformMesh(GameObject&, const std::vector<Vec3>&, Transform&,
-                                       const Vec3&, const Vec3&) {}
-void RavoVehicleController::RestoreDamageMeshes() {}
+// ---- cameras ------------------------------------------------------------------------------
+
+void RavoVehicleController::SetCameras() {
+    VehicleCameraRig(*this).SetCameras();
+}
+
+void RavoVehicleController::EnableCameras(int nextIndex) {
+    VehicleCameraRig(*this).EnableCameras(nextIndex);
+}
+
+void RavoVehicleController::CamerasManager() {
+    VehicleCameraRig(*this).CamerasManager();
+}
+
+void RavoVehicleController::nextCamera() {
+    const int count = static_cast<int>(_cameras.cameras.size());
+    indexCamera = indexCamera >= 0 && indexCamera + 1 < count ? indexCamera + 1 : 0;
+    EnableCameras(indexCamera);
+}
+
+float RavoVehicleController::ClampAngle(float angle, float min, float max) {
+    if (angle < -360.0f) angle += 360.0f;
+    if (angle > 360.0f) angle -= 360.0f;
+    return Clamp(angle, min, max);
+}
+
+void RavoVehicleController::shakeCamerasOnImpact() {
+    const float tremor = _cameras.cameraSettings.impactTremor;
+    const auto& list = _cameras.cameras;
+    if (list.empty() || !(tremor > 0.0f)) return;
+    if (indexCamera < 0 || indexCamera >= static_cast<int>(list.size())) return;
+    const VehicleCameraRig::Shake shake = VehicleCameraRig::impactShake(
+        list[static_cast<std::size_t>(indexCamera)].rotationType, tremor);
+    startRoutine(ShakeCameras(shake.value, shake.returnStartPosition));
+}
+
+Routine RavoVehicleController::ShakeCameras(float shakeValue, bool returnStartPosition) {
+    const auto& list = _cameras.cameras;
+    if (indexCamera < 0 || indexCamera >= static_cast<int>(list.size())) co_return;
+    const Ref<GameObject> camera = list[static_cast<std::size_t>(indexCamera)]._camera;
+    if (!camera) co_return;
+    const Vec3 rest = camera->transform().localPosition();
+    const float amplitude = std::isfinite(shakeValue) ? std::fabs(shakeValue) : 0.0f;
+    for (int jolt = 0; jolt < 3; ++jolt) {
+        GameObject* o = camera.get();
+        if (!o) co_return;
+        Random& random = engine().random();
+        // One draw per axis, in a fixed order, so a replay shakes the same way.
+        const float x = random.range(-amplitude, amplitude);
+        const float y = random.range(-amplitude, amplitude);
+        const float z = random.range(-amplitude, amplitude);
+        o->transform().setPosition(o->transform().position() + Vec3(x, y, z));
+        co_await seconds(0.033f);
+    }
+    if (GameObject* o = camera.get(); o && returnStartPosition)
+        o->transform().setLocalPosition(rest);
+}
+
+// ---- the rest of the presentation ---------------------------------------------------------
+
+void RavoVehicleController::LightsManager() {
+    VehicleLights::LightsManager(*this);
+}
+void RavoVehicleController::DisableAllLightsOnStart() {
+    VehicleLights::DisableAllLightsOnStart(*this);
+}
+void RavoVehicleController::SetLightValuesStart() {
+    VehicleLights::SetLightValuesStart(*this);
+}
+void RavoVehicleController::UpdateWheelMeshes() {
+    WheelMeshes::UpdateWheelMeshes(*this);
+}
+void RavoVehicleController::DisableParticles() {
+    VehicleParticles::DisableParticles(*this);
+}
+void RavoVehicleController::ParticlesEmitter() {
+    VehicleParticles::ParticlesEmitter(*this);
+}
+void RavoVehicleController::SpeedometerAndOthers() {
+    Gauges::SpeedometerAndOthers(*this);
+}
+void RavoVehicleController::SetGaugesOnStart() {
+    Gauges::SetGaugesOnStart(*this);
+}
+void RavoVehicleController::SetSkidMarkBuffersOnStart() {
+    SkidMarks::SetSkidMarkBuffersOnStart(*this);
+}
+void RavoVehicleController::SetSkidMarksValues() {
+    SkidMarks::SetSkidMarksValues(*this);
+}
+void RavoVehicleController::CheckGroundForSKidMarks() {
+    SkidMarks::CheckGroundForSKidMarks(*this);
+}
+void RavoVehicleController::GatherImpact(const Collision& collision) {
+    VehicleDamage::GatherImpact(*this, collision);
+}
+void RavoVehicleController::DeformMesh(GameObject& meshHolder,
+                                       const std::vector<Vec3>& originalMesh,
+                                       Transform& holderTransform, const Vec3& contactPoint,
+                                       const Vec3& contactVelocity) {
+    VehicleDamage::DeformMesh(*this, meshHolder, originalMesh, holderTransform, contactPoint,
+                              contactVelocity);
+}
+void RavoVehicleController::RestoreDamageMeshes() {
+    VehicleDamage::RestoreDamageMeshes(*this);
+}
 
 void RavoVehicleController::KeepOriginalDamageMeshes() {
-    // One slot per damage mesh holder; the vertex copies come with the mesh work.
-    ravo_originalMeshes.assign(_damage.deformMesh.meshes.size(), {});
+    VehicleDamage::KeepOriginalDamageMeshes(*this);
 }
 
 void RavoVehicleController::ValidatePresentationRecords() {

@@ -13,4 +13,6 @@ list(APPEND SKYWAY_GAME_SOURCES
   src/vehicle/VehiclePresentationHooks.cpp
   src/vehicle/VehicleStabilizers.cpp
   src/vehicle/VehicleStartup.cpp
+  src/vehicle/presentation/GroundSounds.cpp
+  src/vehicle/presentation/VehicleSounds.cpp
 )

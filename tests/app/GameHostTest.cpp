@@ -10,8 +10,6 @@
 #include <sstream>
 
 #include "app/GameHost.h"
-#include "content/sandbox/SandboxChaseCamera.h"
-#include "content/sandbox/SandboxEngineSound.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/OffscreenVideo.h"
 #include "platform/app/PlatformAppServices.h"
@@ -19,7 +17,6 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -33,10 +30,12 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
+#include "scene/RavoSceneController.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
 #include "vehicle/TelemetryRecorder.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 
 namespace sky {
 namespace {
@@ -343,8 +342,38 @@ TEST_P(CarOptionsApply, ToThePlayersCar) {
 INSTANTIATE_TEST_SUITE_P(Scenes, CarOptionsApply, ::testing::Values("sandbox", "TestCourse"),
                          [](const auto& info) { return std::string(info.param); });
 
-// The test course is drawn from a camera behind the car and its engine is heard, as in the
-// sandbox.
+// A drive file is the player's hands whatever control scheme the platform picks: acting as
+// a phone, or with the touch controls up on a desktop, it drives the car as at the keyboard.
+TEST(GameHost, ADriveFileDrivesInATouchSchemeToo) {
+    const std::string dir = test::tempDir("host-drive-touch");
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "--platform Android" : "--touch");
+        Options o;
+        o.headless = true;
+        o.scene = "TestCourse";
+        o.seconds = 3.0;
+        o.prefs = dir + "/prefs.json";
+        o.drive = test::sourcePath("assets/drives/launch-and-brake.txt");
+        if (phone)
+            o.platform = RuntimePlatform::Android;
+        else
+            o.touch = true;
+        GameHost host;
+        std::string error;
+        ASSERT_TRUE(host.start(o, error)) << error;
+        ASSERT_EQ(host.run(), 0);
+        const auto* scene = host.engine().findObjectOfType<RavoSceneController>();
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->selectControls, RavoSceneController::ControlType::mobileButton);
+        const auto* c = host.engine().findObjectOfType<RavoVehicleController>();
+        ASSERT_TRUE(c);
+        EXPECT_GE(c->verticalInput, 0.99f);
+        EXPECT_GT(c->KMh, 30.0f) << "the drive did not reach the car";
+    }
+}
+
+// The test course is drawn through the car's own chase camera, which carries the ears, and
+// its engine is heard, as in the sandbox.
 TEST(GameHost, TestCourseIsSeenAndHeard) {
     test::useOffscreenVideo();
     const std::string dir = test::tempDir("host-test-course");
@@ -365,20 +394,18 @@ TEST(GameHost, TestCourseIsSeenAndHeard) {
 
     auto* car = engine.findObjectOfType<RavoVehicleController>();
     ASSERT_TRUE(car);
-    Camera* camera = Camera::main(engine);
+    Camera* camera = Camera::current(engine);
     ASSERT_TRUE(camera) << "the test course has no camera";
+    EXPECT_EQ(camera, VehicleCameraRig::currentCamera(*car));
+    EXPECT_EQ(camera->gameObject().name(), "ChaseCamera");
     EXPECT_TRUE(camera->gameObject().getComponent<AudioListener>());
-    auto* chase = camera->gameObject().getComponent<SandboxChaseCamera>();
-    ASSERT_TRUE(chase);
-    EXPECT_EQ(chase->target.get(), &car->gameObject());
     const Vec3 onScreen = camera->worldToScreenPoint(car->transform().position(), Vec2(160, 96));
     EXPECT_GT(onScreen.z, 0.0f);
     EXPECT_NEAR(onScreen.x, 80.0f, 40.0f);
 
-    auto* sound = car->gameObject().getComponent<SandboxEngineSound>();
-    ASSERT_TRUE(sound) << "the test course's car makes no engine sound";
-    ASSERT_TRUE(sound->loop() && sound->loop()->source());
-    EXPECT_TRUE(sound->loop()->source()->isPlaying());
+    AudioSource* engineSound = RavoVehicleController::soundSource(car->engineSoundAUD);
+    ASSERT_TRUE(engineSound) << "the test course's car makes no engine sound";
+    EXPECT_TRUE(engineSound->isPlaying());
 
     // Sky above, the course below: not the black of a scene without a camera.
     Image shot;
@@ -388,6 +415,43 @@ TEST(GameHost, TestCourseIsSeenAndHeard) {
     EXPECT_GT(sky.luma(), 60.0f) << sky;
     EXPECT_GT(ground.luma(), 20.0f) << ground;
     EXPECT_GT(std::fabs(sky.luma() - ground.luma()), 10.0f) << sky << " " << ground;
+}
+
+// With the autopilot nobody plays, and the car's cameras are its player's: the run (and the
+// screenshots taken of it) is still seen, through the chase camera of the car the AI drives.
+TEST(GameHost, AnAutopilotRunOfTheTestCourseIsSeenThroughTheCarsChaseCamera) {
+    test::useOffscreenVideo();
+    const std::string dir = test::tempDir("host-autopilot-view");
+    Options o;
+    o.scene = "TestCourse";
+    o.autopilot = true;
+    o.display.width = 160;
+    o.display.height = 96;
+    o.frames = 120;
+    o.screenshot = dir + "/shot.png";
+    o.noSound = true;
+    o.prefs = dir + "/prefs.json";
+    GameHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(o, error)) << error;
+    test::keepGraphicsDriversLoaded();
+    ASSERT_EQ(host.run(), 0);
+    Engine& engine = host.engine();
+    auto* car = engine.findObjectOfType<RavoVehicleController>();
+    ASSERT_TRUE(car);
+    EXPECT_EQ(car->_vehicleState, RavoVehicleController::ControlState::isAI);
+    Camera* camera = Camera::current(engine);
+    ASSERT_TRUE(camera) << "the autopilot's run has no camera";
+    EXPECT_EQ(camera, VehicleCameraRig::currentCamera(*car));
+    const Vec3 onScreen = camera->worldToScreenPoint(car->transform().position(), Vec2(160, 96));
+    EXPECT_GT(onScreen.z, 0.0f);
+    EXPECT_NEAR(onScreen.x, 80.0f, 40.0f);
+    Image shot;
+    ASSERT_TRUE(ReadPng(*o.screenshot, shot, &error)) << error;
+    const test::Rgb sky = test::meanAround(shot, Vec2(80.0f, 90.0f));
+    const test::Rgb ground = test::meanAround(shot, Vec2(20.0f, 5.0f));
+    EXPECT_GT(sky.luma(), 60.0f) << sky;
+    EXPECT_GT(ground.luma(), 20.0f) << ground;
 }
 
 // Telemetry that cannot be written in full fails the run, and the reason names the file.

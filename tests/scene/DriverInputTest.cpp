@@ -10,6 +10,7 @@
 #include "SceneRig.h"
 #include "content/CarPrefab.h"
 #include "customisation/Sensitivity.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiImage.h"
 #include "scene/Joystick.h"
@@ -99,7 +100,17 @@ struct KeyCase {
     KeyCode key;
     std::function<void(RavoVehicleController&)> before;
     std::function<void(RavoVehicleController&)> check;
+    int settle = 8;  ///< frames after the key; gear shifts and engine stops take their time
 };
+
+/// The horn's request lasts only as long as its clip (0.7 s), after which the car clears it:
+/// it is looked at while the horn still sounds.
+void hornSounds(RavoVehicleController& c) {
+    EXPECT_TRUE(c.hornIsOn);
+    const AudioSource* horn = RavoVehicleController::soundSource(c.hornSoundAUD);
+    ASSERT_NE(horn, nullptr);
+    EXPECT_TRUE(horn->isPlaying());
+}
 
 class KeyCommand : public ::testing::TestWithParam<KeyCase> {};
 
@@ -109,7 +120,7 @@ TEST_P(KeyCommand, ReachesTheCar) {
     RavoVehicleController& car = *level.car;
     if (k.before) k.before(car);
     level.rig.pressKey(k.key);
-    level.rig.frames(8, kDt);  // gear shifts and engine stops take their time
+    level.rig.frames(k.settle, kDt);
     k.check(car);
 }
 
@@ -132,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](RavoVehicleController& c) { EXPECT_FALSE(c.changinGears); }},
         KeyCase{"manual hand brake toggles", KeyCode::Space, nullptr,
                 [](RavoVehicleController& c) { EXPECT_TRUE(c.handBrakeTrue); }},
-        KeyCase{"horn", KeyCode::B, nullptr,
-                [](RavoVehicleController& c) { EXPECT_TRUE(c.hornIsOn); }},
+        KeyCase{"horn", KeyCode::B, nullptr, hornSounds, 1},
         KeyCase{"next camera", KeyCode::C, nullptr,
                 [](RavoVehicleController& c) { EXPECT_EQ(c.indexCamera, 1); }},
         KeyCase{"last camera wraps", KeyCode::C,
@@ -591,6 +601,7 @@ struct Tap {
     const char* button;
     std::function<void(RavoVehicleController&)> before;
     std::function<void(RavoVehicleController&, RavoSceneController&)> check;
+    int settle = 8;  ///< frames after the tap
 };
 
 class TouchCommand : public ::testing::TestWithParam<Tap> {};
@@ -603,7 +614,7 @@ TEST_P(TouchCommand, ReachesTheCar) {
     if (t.before) t.before(car);
     level.rig.frames(1, kDt);
     level.rig.tap(level.ui(t.button));
-    level.rig.frames(8, kDt);
+    level.rig.frames(t.settle, kDt);
     t.check(car, level.controller());
 }
 
@@ -632,8 +643,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](RavoVehicleController& c, RavoSceneController&) {
                 EXPECT_FALSE(c.theEngineIsRunning);
             }},
-        Tap{"Horn", nullptr,
-            [](RavoVehicleController& c, RavoSceneController&) { EXPECT_TRUE(c.hornIsOn); }},
+        Tap{"Horn", nullptr, [](RavoVehicleController& c, RavoSceneController&) { hornSounds(c); },
+            1},
         Tap{"HandBrake", nullptr,
             [](RavoVehicleController& c, RavoSceneController&) { EXPECT_TRUE(c.handBrakeTrue); }},
         Tap{"Camera", nullptr,

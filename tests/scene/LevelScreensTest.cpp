@@ -146,12 +146,14 @@ TEST(LevelScreens, OnFootThePlayerGetsInByADoorAndOutByAFreeOne) {
         RavoSceneController& c = rig.levelUi({{"startingVehicleName", "Ravo"}});
         c._StartingMode = RavoSceneController::StartMode::StartInThePlayer;
         car = &rig.car("Ravo");
-        door = &rig.engine.createObject("Door", &car->transform());
-        door->transform().setLocalPosition(Vec3(-1.5f, 0.0f, 0.0f));
-        car->doorPosition.emplace_back(door);
-        walker = &rig.player(Vec3(-3.0f, 0.0f, 0.0f));  // 1.5 m from the door
+        // The car's own doors, from its model: the driver's on the left comes first.
+        ASSERT_FALSE(car->doorPosition.empty());
+        door = car->doorPosition.front().get();
+        ASSERT_NE(door, nullptr);
+        walker = &rig.player(door->transform().position() - car->transform().right() * 1.5f);
         c.player.reset(walker);
     });
+    ASSERT_NE(walker, nullptr);
     rig.frames(1, kDt);
     RavoSceneController& c = rig.controller();
     ASSERT_EQ(car->_vehicleState, State::isNull);

@@ -1,4 +1,5 @@
-// The designer-facing files of the car: drive timelines and car override files.
+// The designer-facing files of the car: drive timelines (and how they are played into the
+// scene controller) and car override files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "vehicle/CarOverrides.h"
 #include "vehicle/DriveScript.h"
+#include "vehicle/DriveScriptPlayer.h"
 #include "vehicle/RavoVehicleController.h"
 
 namespace sky {
@@ -72,6 +74,59 @@ TEST(DriveScript, BadLinesAreNamedWithFileAndLine) {
     std::string err;
     EXPECT_FALSE(DriveScript::load("/nonexistent/drive.txt", &err));
     EXPECT_NE(err.find("/nonexistent/drive.txt: cannot open"), std::string::npos) << err;
+}
+
+// A drive file reaches the car through the scene controller as the keys would: the row in
+// force gives the axes and the held hand-brake key, each row's keys are pressed once, and
+// the clock starts with the level's first frame.
+TEST(DriveScriptPlayer, RowsBecomeTheKeysOfEachFrame) {
+    using Command = Controls::Command;
+    std::string err;
+    auto s = DriveScript::parse(
+        "1     0.5 -0.25 0 mode\n"
+        "1.25  0.5 0     1 up\n"
+        "1.5   0   0     1 up\n"  // the same key on the next row: a second press
+        "1.625 0   0     0 down engine\n"
+        "1.75  0   0     0 down\n",  // passed in the same frame as the row before
+        "drive.txt", &err);
+    ASSERT_TRUE(s) << err;
+    DriveScriptPlayer player(*s);
+    auto pressedOnly = [](const DriverScriptFrame& f, std::initializer_list<Command> want) {
+        std::bitset<Controls::kCommandCount> bits;
+        for (Command c : want) bits.set(static_cast<std::size_t>(c));
+        return f.pressed == bits;
+    };
+    const double start = 32.0;  // the level's first frame, whenever that is
+    DriverScriptFrame f = player(start);
+    EXPECT_EQ(f.vertical, 0.0f) << "before the first row";
+    EXPECT_TRUE(f.pressed.none() && f.keys.none());
+    f = player(start + 0.5);
+    EXPECT_TRUE(f.pressed.none() && f.keys.none());
+
+    f = player(start + 1.0);
+    EXPECT_FLOAT_EQ(f.vertical, 0.5f);
+    EXPECT_FLOAT_EQ(f.horizontal, -0.25f);
+    EXPECT_TRUE(pressedOnly(f, {Command::manualOrAutoGears}));
+    EXPECT_TRUE(f.keys.none());
+
+    f = player(start + 1.25);
+    EXPECT_TRUE(pressedOnly(f, {Command::increasedGear}));
+    EXPECT_TRUE(f.keys.test(static_cast<std::size_t>(Command::handBrakeInput)));
+    f = player(start + 1.5);
+    EXPECT_EQ(f.vertical, 0.0f);
+    EXPECT_TRUE(pressedOnly(f, {Command::increasedGear}));
+    EXPECT_TRUE(f.keys.test(static_cast<std::size_t>(Command::handBrakeInput)));
+    f = player(start + 1.5);
+    EXPECT_TRUE(f.pressed.none()) << "a row presses its keys once";
+
+    // A slow frame passes two rows: their keys all count, the second "down" a frame later.
+    f = player(start + 1.875);
+    EXPECT_TRUE(pressedOnly(f, {Command::decreasedGear, Command::startTheVehicle}));
+    EXPECT_TRUE(f.keys.none());
+    f = player(start + 2.0);
+    EXPECT_TRUE(pressedOnly(f, {Command::decreasedGear}));
+    f = player(start + 5.0);
+    EXPECT_TRUE(f.pressed.none()) << "the last row holds, its keys pressed once";
 }
 
 TEST(CarOverrides, ChangesOnlyTheFieldsPresentAndReportsUnknownOnes) {

@@ -34,6 +34,7 @@ TEST(CarStartup, StartUpPreparesTheRunTimeState) {
         c._fuel.infinityFuel = false;
         c._fuel.startingFuel = 80;
         c._brakes.ABSForce = 0.5f;
+        c.doorPosition.clear();  // the game's car brings door points with its model
     };
     CarRig rig(o);
     RavoVehicleController& car = rig.car();

@@ -46,41 +46,82 @@ void addPartial(std::vector<double>& s, double freq, double amp, double tau, dou
 
 }  // namespace
 
-// One second of a four-cylinder note at 40 firings a second. Every partial is a whole number
-// of hertz, so the second loops exactly; partials stop at 5.5 kHz so that played 3.5 times
-// faster nothing folds back, and the body of the sound sits in harmonics 2 - 20 so it keeps
-// its weight when played at half speed.
+/// A sum of decaying resonances: the ring of the exhaust after one cylinder's pulse.
+struct Ring {
+    double freq;  ///< Hz
+    double tau;   ///< s
+    double amp;
+};
+
+// Two seconds of a four-cylinder engine built firing by firing, as an exhaust hears it: 48
+// firings a second (so at the game's idle pitch, 0.85, about 41, and at its top, 3.5, about
+// 170), each a pressure kick that rings the pipe's resonances, with a burst of combustion
+// noise on top. No two firings are alike: each cylinder has its own strength, and every
+// firing wanders a little in strength and timing, as real combustion does; that unevenness
+// is what makes the note an engine rather than a buzz. The cylinders' differences also put
+// energy on the quarter and half orders (the 12 Hz beat of the engine's cycle), the lumpy
+// idle. The whole is held below 5.5 kHz so that played 3.5 times faster nothing folds back
+// above the output's top, and it loops seamlessly (96 firings, wrapped round the end).
 Clip engineLoop() {
     Rng rng(11);
-    Buffer b(kRate, 1.0);
-    const double f0 = 40.0;
-    for (int k = 1; f0 * k <= 5500.0; ++k) {
-        const double f = f0 * k;
-        // Exhaust resonances near 120 Hz and 700 Hz, a gentle roll-off above.
-        double formant = 1.0 / (1.0 + std::pow((f - 120.0) / 90.0, 2.0)) +
-                         0.5 / (1.0 + std::pow((f - 700.0) / 260.0, 2.0));
-        double amp = (0.25 + formant) / std::pow(k, 0.9);
-        double phase = rng.range(0.0, kTwoPi);
-        for (std::size_t i = 0; i < b.size(); ++i)
-            b.s[i] += amp * std::sin(kTwoPi * f * static_cast<double>(i) / kRate + phase);
+    Buffer b(kRate, 2.0);
+    constexpr double f0 = 48.0;
+    const int firings = static_cast<int>(f0 * b.seconds());
+    const double period = 1.0 / f0;
+    // The cylinders in firing order: no two fill and burn quite alike.
+    const double cylinder[4] = {1.0, 0.75, 1.15, 0.88};
+    // The exhaust's resonances, struck by every pulse: they shape the harmonics into the
+    // note's colour (the low ones give it weight, the upper ones its rasp).
+    const Ring rings[] = {
+        {130.0, 0.010, 0.8},
+        {430.0, 0.004, 0.5},
+        {1100.0, 0.0018, 0.35},
+        {2400.0, 0.0009, 0.2},
+    };
+    // One pulse, shaped once, struck at every firing with its own strength and timing: a
+    // sharp one-sided kick of pressure and the rings it sets off.
+    std::vector<double> pulse(static_cast<std::size_t>(0.06 * kRate));
+    for (std::size_t i = 0; i < pulse.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double v = decay(t, 0.0025);
+        for (const Ring& r : rings) v += r.amp * decay(t, r.tau) * std::sin(kTwoPi * r.freq * t);
+        // A quick rise, so the kick has no click.
+        pulse[i] = v * std::min(1.0, t / 0.0006);
     }
-    // Half orders: the cylinders do not fire quite alike, which gives the lumpy beat.
-    for (int k = 1; k < 40; k += 2) {
-        const double f = f0 * 0.5 * k;
-        double amp = 0.18 / k;
-        double phase = rng.range(0.0, kTwoPi);
-        for (std::size_t i = 0; i < b.size(); ++i)
-            b.s[i] += amp * std::sin(kTwoPi * f * static_cast<double>(i) / kRate + phase);
+    Biquad roarBand = Biquad::bandPass(kRate, 1700.0, 0.9);
+    for (int n = 0; n < firings; ++n) {
+        const double strength =
+            cylinder[n % 4] * (1.0 + 0.15 * (rng.uniform() + rng.uniform() - 1.0));
+        const double jitter = 0.025 * period * (rng.uniform() - 0.5);
+        const double at = n * period + jitter;
+        const auto start =
+            static_cast<std::size_t>(std::fmod(at + b.seconds(), b.seconds()) * kRate);
+        mixIn(b.s, start, pulse, strength, true);
+        // Combustion noise: a short bright burst riding on the kick.
+        std::vector<double> burstNoise(static_cast<std::size_t>(0.012 * kRate));
+        for (std::size_t i = 0; i < burstNoise.size(); ++i)
+            burstNoise[i] =
+                roarBand.process(rng.noise()) * decay(static_cast<double>(i) / kRate, 0.0025);
+        mixIn(b.s, start, burstNoise, 0.5 * strength, true);
     }
-    // Combustion roar: band-passed noise pulsing with each firing.
-    std::vector<double> roar = loopedNoise(b.size(), rng, Biquad::bandPass(kRate, 1400.0, 0.8));
+    // Valves and chains: a faint ticking hiss that pulses with the firings.
+    std::vector<double> mech = loopedNoise(b.size(), rng, Biquad::bandPass(kRate, 3200.0, 1.5));
     for (std::size_t i = 0; i < b.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double pulse = std::pow(0.5 + 0.5 * std::cos(kTwoPi * f0 * t), 4.0);
-        b.s[i] += 0.35 * roar[i] * pulse;
+        const double t = static_cast<double>(i) / kRate;
+        const double tick = std::pow(0.5 + 0.5 * std::cos(kTwoPi * f0 * 2.0 * t), 6.0);
+        b.s[i] += 0.04 * mech[i] * (0.4 + tick);
     }
     normalize(b.s, 1.0);
-    for (double& x : b.s) x = soft(x, 1.6);
+    for (double& x : b.s) x = soft(x, 1.3);
+    // Nothing above 5.5 kHz: four low-pass sections, run round the loop so it still joins.
+    for (int k = 0; k < 4; ++k) {
+        Biquad lp = Biquad::lowPass(kRate, 5500.0, 0.7071);
+        filterLooped(b.s, lp);
+    }
+    // The pulses' lowest part sits below the note; a gentle high-pass keeps it off the
+    // speakers without thinning the note.
+    Biquad hp = Biquad::highPass(kRate, 25.0, 0.7071);
+    filterLooped(b.s, hp);
     return mono("engine_loop", std::move(b), 0.8);
 }
 
@@ -263,23 +304,54 @@ Clip windLoop() {
 
 namespace {
 
-/// A rubber squeal: a wavering tone with its harmonics over a hiss. Every wobble is a
-/// whole number of cycles in the loop, so the phase closes.
+/// Smooth random wandering round 0 (about -1 … 1) that joins end to start: noise through
+/// a low-pass run round the loop, scaled to its own peak.
+std::vector<double> wander(std::size_t n, Rng& rng, double hz) {
+    std::vector<double> w(n);
+    for (double& x : w) x = rng.noise();
+    for (int k = 0; k < 2; ++k) {
+        Biquad lp = Biquad::lowPass(kRate, hz, 0.7071);
+        filterLooped(w, lp);
+    }
+    normalize(w, 1.0);
+    return w;
+}
+
+/// A rubber squeal. A tyre sliding on a dry road sticks and slips many times a second, and
+/// each slip sets the tread ringing: a tone near `base` that never holds still (it drifts
+/// by up to a tenth and flutters faster), with a rough chatter in its loudness, a stack of
+/// harmonics above it and a hiss of rubber under it. The wandering is random but smooth and
+/// joins end to start; the tone's phase is made to close over the loop by rounding its
+/// cycle count, so the loop has no seam.
 Clip squeal(std::string name, double base, double noiseAmount, std::uint64_t seed) {
     Rng rng(seed);
     Buffer b(kRate, 2.0);
-    std::vector<double> hiss = loopedNoise(b.size(), rng, Biquad::bandPass(kRate, base * 1.8, 1.2));
-    double phase = 0.0;
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double f = base + 40.0 * std::sin(kTwoPi * 7.0 * t) + 70.0 * std::sin(kTwoPi * 0.5 * t) +
-                   25.0 * std::sin(kTwoPi * 13.0 * t + 0.3);
-        phase += f / kRate;
-        double p = kTwoPi * phase;
-        double amp = 0.8 + 0.2 * std::sin(kTwoPi * 3.0 * t);
-        b.s[i] = amp * (std::sin(p) + 0.35 * std::sin(2 * p) + 0.15 * std::sin(3 * p)) +
-                 noiseAmount * hiss[i];
+    const std::size_t n = b.size();
+    const std::vector<double> slow = wander(n, rng, 3.0);      // the pitch drifting
+    const std::vector<double> flutter = wander(n, rng, 40.0);  // stick-slip, fast
+    const std::vector<double> chatter = wander(n, rng, 55.0);  // the loudness shaking
+    std::vector<double> freq(n);
+    double cycles = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        freq[i] = base * (1.0 + 0.12 * slow[i] + 0.035 * flutter[i]);
+        cycles += freq[i] / kRate;
     }
+    const double close = std::round(cycles) / cycles;
+    std::vector<double> hiss = loopedNoise(n, rng, Biquad::bandPass(kRate, base * 2.6, 0.8));
+    const double partials[] = {1.0, 0.55, 0.42, 0.22, 0.16, 0.08};
+    double phase = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        phase += freq[i] * close / kRate;
+        phase -= std::floor(phase);
+        double tone = 0.0;
+        for (int k = 0; k < 6; ++k)
+            tone += partials[k] * std::sin(kTwoPi * (k + 1) * phase + 0.7 * k);
+        const double rough = 0.7 + 0.3 * chatter[i];
+        b.s[i] = rough * tone + noiseAmount * (0.6 + 0.4 * chatter[i]) * hiss[i];
+    }
+    // Rubber does not ring far above 7 kHz.
+    Biquad lp = Biquad::lowPass(kRate, 7000.0, 0.7071);
+    filterLooped(b.s, lp);
     return mono(std::move(name), std::move(b), 0.7);
 }
 

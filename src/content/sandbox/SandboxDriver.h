@@ -1,9 +1,11 @@
 #pragma once
-// A small temporary driver for the sandbox: every frame it reads the "Vertical" and
-// "Horizontal" axes (arrows, WASD, a gamepad's left stick and triggers), the mouse axes and
-// the handbrake keys (Space, or the gamepad's A or right shoulder) and hands them to the
-// car. Tests and the determinism check give it a script instead, a function of game time,
-// so a run needs no input device at all. It goes when the game's input mapping is built.
+// The plain car's driver. The game's car in the sandbox is driven by the level's scene
+// controller; the plain car (on a course of a test's own, or standing in when the game's car
+// cannot be built) is not a vehicle the controller knows, so this small driver hands it the
+// same hands: every frame the "Vertical" and "Horizontal" axes (arrows, WASD, a gamepad's
+// left stick and triggers), the mouse axes and the hand brake on the controller's keys
+// (Space, or the gamepad's A). Tests and the determinism check give it a script instead, a
+// function of game time, so a run needs no input device at all.
 #include <functional>
 
 #include "content/sandbox/SandboxControls.h"
@@ -12,16 +14,14 @@
 
 namespace sky {
 
-class RavoVehicleController;
 class SandboxPlainCar;
+struct DriverScriptFrame;
 
 class SandboxDriver : public Component {
 public:
     using Script = std::function<SandboxControls(double gameTime)>;
 
-    /// The game's car: it takes the inputs while the player sits in it.
-    Ref<RavoVehicleController> vehicle;
-    /// Or the plain car.
+    /// The car it drives.
     Ref<SandboxPlainCar> car;
     /// When set, the controls come from the script and the devices are not read.
     Script script;
@@ -33,11 +33,13 @@ public:
 
 private:
     SandboxControls readDevices() const;
-    static SandboxControls sanitized(SandboxControls c);
-    void drive(RavoVehicleController& c);
 
     SandboxControls controls_;
-    bool handbrakeHeld_ = false;
 };
+
+/// A script's controls as the scene controller takes them from a script in place of the
+/// keys: the axes as they are, the hand-brake key held while `handbrake` is. Values the
+/// car cannot take (beyond ±1, not finite) are the controller's to make safe.
+DriverScriptFrame SandboxControlsToKeys(const SandboxControls& c);
 
 }  // namespace sky

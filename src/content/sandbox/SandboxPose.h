@@ -1,12 +1,13 @@
 #pragma once
-// Where to draw a simulated body this frame: between its last two physics steps by the
-// world's interpolation fraction, so the car glides at any frame rate instead of jumping
-// from step to step.
+// Where to draw a simulated body this frame: between its last two physics steps, as the car's
+// cameras take it (VehicleDrawPose), so the drawn car and the view that follows it agree at
+// any frame rate.
 #include "platform/core/Engine.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "vehicle/presentation/VehicleDrawPose.h"
 
 namespace sky {
 
@@ -16,11 +17,9 @@ struct SandboxPose {
 };
 
 inline SandboxPose SandboxDrawPose(const Rigidbody& body) {
-    // Before the body is in the world (a scene still being built) its object holds the pose.
-    if (!body.bulletBody()) return {body.transform().position(), body.transform().rotation()};
-    const PhysicsWorld* world = body.engine().system<PhysicsWorld>();
-    const float alpha = world ? world->interpolationAlpha(body.engine().time()) : 1.0f;
-    return {body.interpolatedPosition(alpha), body.interpolatedRotation(alpha)};
+    const Transform& object = body.transform();
+    const VehicleDrawPose pose(object, &body);
+    return {pose.drawn(object.position()), pose.drawn(object.rotation())};
 }
 
 }  // namespace sky

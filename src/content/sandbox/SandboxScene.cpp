@@ -6,12 +6,10 @@
 
 #include "content/CarPrefab.h"
 #include "content/sandbox/SandboxCarVisual.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
-#include "content/sandbox/SandboxEngineSound.h"
 #include "content/sandbox/SandboxPlainCar.h"
+#include "content/sandbox/SandboxPlainCarCamera.h"
 #include "platform/audio/AudioListener.h"
-#include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -22,7 +20,9 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
 #include "scene/DriveScene.h"
+#include "scene/RavoSceneController.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 
 namespace sky {
 namespace {
@@ -50,6 +50,7 @@ std::map<const GameObject*, Color> obstacleColours(const TestCourse& course) {
 void takeGameCar(SandboxScene& s, const DriveScene& drive, std::vector<WheelCollider*>& wheels,
                  SandboxCarLook& look) {
     s.vehicle = drive.car;
+    s.controller = drive.controller;
     s.car = &drive.car->gameObject();
     // The car finds its own body when it wakes, after this build.
     s.body = s.car->getComponent<Rigidbody>();
@@ -62,31 +63,25 @@ void takeGameCar(SandboxScene& s, const DriveScene& drive, std::vector<WheelColl
     s.start.headingDegrees = s.course.startHeading;
 }
 
-/// The sun, the car drawn where its body and wheels are, and its engine heard.
-void addCarLookAndSound(Engine& engine, SandboxScene& s, const std::vector<WheelCollider*>& wheels,
-                        const SandboxCarLook& look) {
+/// The sun, and the car drawn where its body and wheels are (it sounds by itself).
+void addCarLook(Engine& engine, SandboxScene& s, const std::vector<WheelCollider*>& wheels,
+                const SandboxCarLook& look) {
     s.sun = &AddSandboxSun(engine);
     s.visual = &SandboxCarVisual::build(engine, *s.body, wheels, look);
-    // The feeder first, so every frame it hands over the speed before the loop sets pitch.
-    s.sound = &s.car->addComponent<SandboxEngineSound>();
-    s.car->addComponent<EngineSoundLoop>();
 }
 
-/// The camera behind the car, with the ears on it.
-void addChaseCamera(Engine& engine, SandboxScene& s) {
-    GameObject& cam = engine.createObject("Main Camera");
+/// The plain car has no cameras of its own: a view behind it, with the ears on it.
+void addPlainCarCamera(Engine& engine, SandboxScene& s) {
+    GameObject& cam = engine.createObject("PlainCarCamera");
     cam.setTag("MainCamera");
-    s.camera = &cam.addComponent<Camera>();
-    s.camera->fieldOfView = 60;
-    s.camera->nearClipPlane = 0.3f;
-    s.camera->farClipPlane = 900;
-    s.camera->clearFlags = CameraClearFlags::Skybox;
+    auto& camera = cam.addComponent<Camera>();
+    camera.farClipPlane = 900;
     cam.addComponent<AudioListener>();
-    s.chase = &cam.addComponent<SandboxChaseCamera>();
-    s.chase->target = s.car;
+    s.plainCamera = &cam.addComponent<SandboxPlainCarCamera>();
+    s.plainCamera->target.reset(s.body);
     // Placed now, not at its first frame, so whoever reads the camera before then (a test,
     // the first render) sees the car.
-    s.chase->snap();
+    s.plainCamera->snap();
 }
 
 bool carOptionsGiven(const DriveSceneOptions& o) {
@@ -94,6 +89,12 @@ bool carOptionsGiven(const DriveSceneOptions& o) {
 }
 
 }  // namespace
+
+Camera* SandboxScene::view() const {
+    if (vehicle) return VehicleCameraRig::currentCamera(*vehicle);
+    if (plainCamera) return plainCamera->gameObject().getComponent<Camera>();
+    return nullptr;
+}
 
 bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, SandboxScene* out) {
     if (!engine.system<PhysicsWorld>()) engine.addSystem<PhysicsWorld>();
@@ -143,16 +144,22 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options, Sandb
         s.body = s.plainCar->body;
         wheels.assign(s.plainCar->wheels.begin(), s.plainCar->wheels.end());
     }
-    addCarLookAndSound(engine, s, wheels, look);
+    addCarLook(engine, s, wheels, look);
 
-    GameObject& driverObject = engine.createObject("SandboxDriver");
-    s.driver = &driverObject.addComponent<SandboxDriver>();
-    // A drive file plays into the car itself; the devices would overwrite it every frame.
-    if (options.car.driveFile.empty()) s.driver->vehicle = s.vehicle;
-    s.driver->car = s.plainCar;
-    s.driver->script = options.script;
-
-    addChaseCamera(engine, s);
+    if (gameCar) {
+        // The scene controller alone writes the car's inputs; a drive file, when given, has
+        // already taken the place of the devices there.
+        if (options.script && !s.controller->driverScript)
+            s.controller->driverScript = [script = options.script](double t) {
+                return SandboxControlsToKeys(script(t));
+            };
+    } else {
+        GameObject& driverObject = engine.createObject("SandboxDriver");
+        s.driver = &driverObject.addComponent<SandboxDriver>();
+        s.driver->car = s.plainCar;
+        s.driver->script = options.script;
+        addPlainCarCamera(engine, s);
+    }
 
     if (out) *out = s;
     return true;
@@ -173,8 +180,7 @@ bool BuildTestCourseScene(Engine& engine, const DriveSceneOptions& car, SandboxS
     std::vector<WheelCollider*> wheels;
     SandboxCarLook look;
     takeGameCar(s, drive, wheels, look);
-    addCarLookAndSound(engine, s, wheels, look);
-    addChaseCamera(engine, s);
+    addCarLook(engine, s, wheels, look);
     if (out) *out = s;
     return true;
 }

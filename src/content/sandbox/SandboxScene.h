@@ -1,12 +1,14 @@
 #pragma once
 // The drivable sandbox ("sandbox"): the shared test course with the car on it, drawn, with a
-// sun and a sky, a plain chase camera, a temporary driver on the keyboard or a gamepad and
-// the engine loop on the car. The same scene serves a person trying the car, the screenshot
-// tests, the frame benchmark and the determinism check.
+// sun and a sky, seen through the car's own cameras, the level's scene controller driving the
+// car from the keyboard, a gamepad or the touch controls; the game's car is heard through its
+// own sounds. The same scene serves a person trying the car, the screenshot tests, the frame
+// benchmark and the determinism check.
 //
-// "TestCourse" is the same course and car, seen and heard the same way, without the
-// keyboard driver: it is driven by a drive file or the autopilot, as a designer's runs are.
-// Both take the command line's car options (drive, telemetry, car file, autopilot).
+// "TestCourse" is the same course, car and controller, seen and heard the same way, for a
+// designer's runs from a drive file or the autopilot; it has no stand-in car when the game's
+// car cannot be built. Both take the command line's car options (drive, telemetry, car file,
+// autopilot).
 #include <functional>
 
 #include "content/TestCourse.h"
@@ -20,12 +22,12 @@ class Camera;
 class Engine;
 class GameObject;
 class Light;
+class RavoSceneController;
 class RavoVehicleController;
 class Rigidbody;
 class SandboxCarVisual;
-class SandboxChaseCamera;
-class SandboxEngineSound;
 class SandboxPlainCar;
+class SandboxPlainCarCamera;
 
 /// Where the car starts.
 struct SandboxStart {
@@ -40,7 +42,9 @@ struct SandboxSceneOptions {
     std::function<bool(Engine&, SandboxStart&)> course;
     /// The plain car even on the shared test course.
     bool plainCar = false;
-    /// Replaces the devices as the driver's source (tests, the determinism check).
+    /// Replaces the devices as the driver's source (tests, the determinism check): the
+    /// game's car takes it through its scene controller (unless a drive file drives it),
+    /// the plain car through its own driver.
     SandboxDriver::Script script;
     /// The game's car: its drive file (which then drives it instead of the devices), car
     /// file, telemetry and autopilot. When any is given and the car cannot be built as
@@ -54,15 +58,19 @@ struct SandboxScene {
     RavoVehicleController* vehicle = nullptr;  ///< the game's car, when it is the one driven
     SandboxPlainCar* plainCar = nullptr;       ///< the plain car, when it is the one driven
     Rigidbody* body = nullptr;
-    SandboxDriver* driver = nullptr;  ///< none on "TestCourse"
+    RavoSceneController* controller = nullptr;  ///< drives the game's car
+    SandboxDriver* driver = nullptr;            ///< drives the plain car; none with the game's
     SandboxCarVisual* visual = nullptr;
-    SandboxEngineSound* sound = nullptr;
-    Camera* camera = nullptr;
-    SandboxChaseCamera* chase = nullptr;
+    /// The plain car's view; the game's car is seen through its own cameras.
+    SandboxPlainCarCamera* plainCamera = nullptr;
     Light* sun = nullptr;
     SandboxStart start;
     /// The shared test course as built (empty when a course of the caller's was used).
     TestCourse course;
+
+    /// The camera the scene is seen through now: the game car's current camera (the one
+    /// the camera key has switched to), or the plain car's view.
+    Camera* view() const;
 };
 
 inline constexpr const char* kSandboxSceneName = "sandbox";
@@ -76,8 +84,8 @@ bool BuildSandboxScene(Engine& engine, const SandboxSceneOptions& options = {},
                        SandboxScene* out = nullptr);
 
 /// Builds "TestCourse": the driving scene with `car`'s options, drawn and heard as the
-/// sandbox is (`out` has no driver and no plain car). False, with the reasons logged, when
-/// the car cannot be built as asked.
+/// sandbox is (`out` has no plain car and no driver of its own). False, with the reasons logged,
+/// when the car cannot be built as asked.
 bool BuildTestCourseScene(Engine& engine, const DriveSceneOptions& car = {},
                           SandboxScene* out = nullptr);
 

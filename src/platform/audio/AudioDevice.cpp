@@ -555,8 +555,11 @@ void AudioDevice::startVoice(int voice, const AudioClipPtr& clip, double offset,
     alSourcei(v->source, AL_BUFFER, static_cast<ALint>(buffer));
     impl_->apply(*v, params);
     if (buffer == 0) return;
-    alSourcef(v->source, AL_SEC_OFFSET,
-              static_cast<ALfloat>(std::clamp(offset, 0.0, static_cast<double>(clip->length()))));
+    // On a whole sample: from between two samples the mixer interpolates every sample it
+    // plays, which at pitch 1 dulls the top octaves (by up to 6 dB above 8 kHz).
+    const double frames = std::round(std::max(0.0, offset) * clip->frequency());
+    alSourcei(v->source, AL_SAMPLE_OFFSET,
+              static_cast<ALint>(std::min(frames, static_cast<double>(clip->sampleFrames() - 1))));
     alSourcePlay(v->source);
     v->paused = false;
     alGetError();
@@ -578,6 +581,23 @@ void AudioDevice::seekVoice(int voice, double offset) {
         if (v->paused) alSourcePause(v->source);
     }
     alGetError();
+}
+
+void AudioDevice::playOutVoice(int voice) {
+    Impl::Voice* v = impl_->voice(voice);
+    if (!v) return;
+    v->params.loop = false;
+    alSourcei(v->source, AL_LOOPING, AL_FALSE);
+    alGetError();
+}
+
+bool AudioDevice::voiceSounding(int voice) {
+    Impl::Voice* v = impl_->voice(voice);
+    if (!v) return false;
+    ALint state = AL_STOPPED;
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    alGetError();
+    return state == AL_PLAYING || state == AL_PAUSED;
 }
 
 void AudioDevice::pauseVoice(int voice, bool paused) {

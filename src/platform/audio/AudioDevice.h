@@ -88,6 +88,11 @@ public:
     /// Starts `clip` on the voice `offset` seconds in, with `params` applied first.
     void startVoice(int voice, const AudioClipPtr& clip, double offset, const VoiceParams& params);
     void seekVoice(int voice, double offset);
+    /// Lets the voice play to the end of its clip and stop there (no more looping).
+    void playOutVoice(int voice);
+    /// The voice is still playing (or paused) its clip; false once it has played it out,
+    /// and always on the silent device.
+    bool voiceSounding(int voice);
     void pauseVoice(int voice, bool paused);
     void stopVoice(int voice);
     /// Suspends all output while the app is in the background.

@@ -126,7 +126,9 @@ void AudioSource::advance() const {
             if (it->position >= length) it->position = std::fmod(it->position, length);
             ++it;
         } else if (it->position >= length) {
-            releaseVoice(*it);
+            // Over by the clock; the device still has the last moments on their way out.
+            if (it->voice >= 0 && system_) system_->voiceEnded(it->voice);
+            it->voice = -1;
             it = plays_.erase(it);
         } else {
             ++it;

@@ -18,6 +18,9 @@ namespace sky {
 namespace {
 
 constexpr float kHoldBonus = 1.25f;  // about 2 dB
+// Longest a voice may play on after its clip ended by the clock: well past any output's
+// latency, short enough that a voice told late to stop looping does not hang on.
+constexpr double kPlayOutLimit = 0.5;  // s
 
 /// The filters on an object that are switched on, folded into one setting each.
 void addFilters(const GameObject& object, float& gainHf, float& distortion) {
@@ -57,6 +60,25 @@ void AudioSystem::releaseVoice(int voice) {
     if (voice < 0 || voice >= static_cast<int>(voiceBusy_.size())) return;
     device_.stopVoice(voice);
     voiceBusy_[static_cast<std::size_t>(voice)] = 0;
+}
+
+void AudioSystem::voiceEnded(int voice) {
+    if (voice < 0 || voice >= static_cast<int>(voiceBusy_.size())) return;
+    device_.playOutVoice(voice);
+    ending_.push_back({voice, lastUpdate_});
+}
+
+void AudioSystem::collectEndedVoices(double now, std::size_t needed) {
+    for (auto it = ending_.begin(); it != ending_.end();) {
+        const bool early = needed > 0;
+        if (early || !device_.voiceSounding(it->voice) || now - it->since > kPlayOutLimit) {
+            if (early) --needed;
+            releaseVoice(it->voice);
+            it = ending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void AudioSystem::listenerEnabled(AudioListener& listener) {
@@ -140,8 +162,19 @@ void AudioSystem::update(Engine& engine) {
     }
     active_ = static_cast<int>(candidates_.size());
 
+    // Voices that have played their clip out are free again; plays that need one now take
+    // those still playing out first, as they are nearly done.
+    std::size_t holding = 0;
+    for (const Candidate& c : candidates_)
+        if (c.source->plays_[static_cast<std::size_t>(c.play)].voice >= 0) ++holding;
+    const std::size_t wanted = std::min(candidates_.size(), voiceBusy_.size()) - holding;
+    std::size_t freeNow = 0;
+    for (char busy : voiceBusy_)
+        if (!busy) ++freeNow;
+    collectEndedVoices(now, wanted > freeNow ? wanted - freeNow : 0);
+
     // The loudest keep or get a voice; ties go to the nearer, then to the one started first.
-    const std::size_t voices = voiceBusy_.size();
+    const std::size_t voices = voiceBusy_.size() - ending_.size();
     if (candidates_.size() > voices) {
         std::nth_element(candidates_.begin(), candidates_.begin() + static_cast<long>(voices),
                          candidates_.end(), [](const Candidate& a, const Candidate& b) {

@@ -20,6 +20,11 @@
 // loses its voice runs on inaudibly and takes a voice again, at the right place in its clip,
 // when one frees up.
 //
+// Ends: a play that runs to the end of its clip is over for its source at once, but its
+// voice stays with the device until the device has played it out (the last few hundredths
+// of a second are still on their way to the output when the clock reaches the end), and
+// only then is it handed to another play. Stopping a source silences it at once.
+//
 // Filters: a low-pass or distortion filter on a source's object acts on that source; on the
 // listener's object it acts on everything heard. Two low-passes in a row multiply their
 // high-frequency gains. Distortion runs on an EFX effect whose output has no direction, so
@@ -81,6 +86,11 @@ private:
     void sourceAdded(AudioSource& source);
     void sourceGone(AudioSource& source);
     void releaseVoice(int voice);
+    /// The play on `voice` reached its clip's end: the device plays it out, then it is free.
+    void voiceEnded(int voice);
+    /// Frees the voices that have played out (or overstayed); `needed` more are freed
+    /// early, oldest first, when plays are waiting for voices.
+    void collectEndedVoices(double now, std::size_t needed);
     void listenerEnabled(AudioListener& listener);
     void listenerDisabled(AudioListener& listener);
 
@@ -91,6 +101,11 @@ private:
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;  // enabled ones, oldest first
     std::vector<char> voiceBusy_;
+    struct Ending {
+        int voice;
+        double since;  // real time the clip ended by the clock
+    };
+    std::vector<Ending> ending_;  // voices playing out their clip's last moments, oldest first
     std::vector<Candidate> candidates_;  // kept between frames to spare allocations
     AudioListener* heard_ = nullptr;
     Vec3 lastListenerPosition_{0.0f};

@@ -73,6 +73,7 @@ void PhysicsWorld::dispatchContacts(float /*dt*/) {
     // on its wheels, whose body stays clear of the ground).
     if (touching_.empty() && triggering_.empty()) {
         bool any = false;
+        for (const Rigidbody* body : bodies_) any = any || body->sweptStop_;
         for (int i = 0; i < manifolds && !any; ++i) {
             const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
             for (int k = 0; k < m->getNumContacts() && !any; ++k)
@@ -83,6 +84,16 @@ void PhysicsWorld::dispatchContacts(float /*dt*/) {
     // The touching pairs of this step with their contacts, in lists that keep their room
     // from step to step.
     std::size_t pairs = 0;
+    auto pairFor = [&](const Pair& key) {
+        for (std::size_t j = pairs; j-- > 0;)
+            if (contactPairs_[j].pair == key) return &contactPairs_[j];
+        if (pairs == contactPairs_.size()) contactPairs_.emplace_back();
+        PairContacts* pc = &contactPairs_[pairs++];
+        pc->pair = key;
+        pc->points.clear();
+        pc->impulse = Vec3(0.0f);
+        return pc;
+    };
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const btCollisionObject* oa = m->getBody0();
@@ -104,20 +115,7 @@ void PhysicsWorld::dispatchContacts(float /*dt*/) {
                 std::swap(a, b);
                 flip = true;
             }
-            const Pair key{a, b};
-            PairContacts* pc = nullptr;
-            for (std::size_t j = pairs; j-- > 0;)
-                if (contactPairs_[j].pair == key) {
-                    pc = &contactPairs_[j];
-                    break;
-                }
-            if (!pc) {
-                if (pairs == contactPairs_.size()) contactPairs_.emplace_back();
-                pc = &contactPairs_[pairs++];
-                pc->pair = key;
-                pc->points.clear();
-                pc->impulse = Vec3(0.0f);
-            }
+            PairContacts* pc = pairFor({a, b});
             ContactPoint cp;
             cp.point = point;
             cp.normal = flip ? -normal : normal;
@@ -127,6 +125,29 @@ void PhysicsWorld::dispatchContacts(float /*dt*/) {
             pc->points.push_back(cp);
             pc->impulse += toGlm(flip ? -impulse : impulse);
         }
+    }
+    // A body the swept test stopped this step halted a hair short of what it hit, so no
+    // manifold holds that touch: it is reported from the sweep, at the speed the body came
+    // in with (the step's starting velocity).
+    for (Rigidbody* body : bodies_) {
+        if (!body->sweptStop_) continue;
+        body->sweptStop_ = false;
+        Collider* a = body->sweptOwn_;
+        Collider* b = body->sweptOther_;
+        if (!a || !b || a == b || a->isTrigger() || b->isTrigger()) continue;
+        Vec3 normal = body->sweptNormal_;  // from b towards a
+        if (b < a) {
+            std::swap(a, b);
+            normal = -normal;
+        }
+        PairContacts* pc = pairFor({a, b});
+        if (!pc->points.empty()) continue;  // a manifold saw it after all
+        ContactPoint cp;
+        cp.point = body->sweptPoint_;
+        cp.normal = normal;
+        cp.thisCollider = a;
+        cp.otherCollider = b;
+        pc->points.push_back(cp);
     }
     std::sort(contactPairs_.begin(), contactPairs_.begin() + static_cast<std::ptrdiff_t>(pairs),
               [](const PairContacts& x, const PairContacts& y) { return x.pair < y.pair; });

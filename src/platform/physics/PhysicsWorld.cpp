@@ -446,6 +446,9 @@ bool PhysicsWorld::sweepFastBody(Rigidbody& b) {
     const btTransform from(toBt(b.preStepRotation_), toBt(b.preStepCom_));
     btScalar first = 1.0f;
     btVector3 normal(0, 0, 0);
+    btVector3 point(0, 0, 0);
+    const btCollisionObject* hit = nullptr;
+    int hitChild = -1;
     const btCompoundShape* compound = b.compound_.get();
     for (int i = 0; i < compound->getNumChildShapes(); ++i) {
         const btCollisionShape* child = compound->getChildShape(i);
@@ -459,6 +462,9 @@ bool PhysicsWorld::sweepFastBody(Rigidbody& b) {
         if (cb.hasHit() && cb.m_closestHitFraction < first) {
             first = cb.m_closestHitFraction;
             normal = cb.m_hitNormalWorld;
+            point = cb.m_hitPointWorld;
+            hit = cb.m_hitCollisionObject;
+            hitChild = i;
         }
     }
     if (first >= 1.0f) return false;
@@ -474,6 +480,11 @@ bool PhysicsWorld::sweepFastBody(Rigidbody& b) {
     const btVector3 v = rb->getLinearVelocity();
     const btScalar into = v.dot(normal);
     if (into < 0.0f) rb->setLinearVelocity(v - normal * into);
+    b.sweptStop_ = true;
+    b.sweptOwn_ = colliderOf(rb, hitChild);
+    b.sweptOther_ = colliderOf(hit, -1);
+    b.sweptPoint_ = toGlm(point);
+    b.sweptNormal_ = toGlm(normal);
     return true;
 }
 

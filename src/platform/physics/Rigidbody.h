@@ -155,6 +155,13 @@ private:
     Vec3 preStepCom_{0.0f};
     Quat preStepRotation_{1, 0, 0, 0};
     float ccdThreshold_ = 0.0f;  // m per step above which the swept test runs
+    // What the swept test stopped the body at in this step (it halts a hair short, so no
+    // contact manifold holds the touch): reported with the step's collision notices.
+    bool sweptStop_ = false;
+    Collider* sweptOwn_ = nullptr;
+    Collider* sweptOther_ = nullptr;
+    Vec3 sweptPoint_{0.0f};
+    Vec3 sweptNormal_{0.0f};  // from the surface towards the body
     // What the wheels' sprung masses were last shared from (mass, centre, wheel mounts).
     std::vector<float> sprungKey_;
     std::vector<const void*> sprungMounts_;

@@ -31,6 +31,7 @@ void SurfaceUniforms::resolve(const GlProgram& p) {
     normFactor = p.uniform("uNormFactor");
     glossiness = p.uniform("uGlossiness");
     metallic = p.uniform("uMetallic");
+    occlusionStrength = p.uniform("uOcclusionStrength");
     cameraPos = p.uniform("uCameraPos");
     sunDir = p.uniform("uSunDir");
     sunColor = p.uniform("uSunColor");
@@ -133,6 +134,9 @@ bool GlRenderer::Impl::setup(int width, int height, int msaa) {
         p->setSampler("uNormalMap", 1);
         p->setSampler("uShadowMap", 2);
     }
+    lit.setSampler("uEmissionMap", 3);
+    lit.setSampler("uMetalRoughMap", 4);
+    lit.setSampler("uOcclusionMap", 5);
     overlay.setSampler("uTex", 0);
     depthModel = depth.uniform("uModel");
     depthViewProj = depth.uniform("uViewProj");

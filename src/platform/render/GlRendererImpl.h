@@ -16,7 +16,7 @@ namespace sky {
 struct SurfaceUniforms {
     int model = -1, viewProj = -1, normalMatrix = -1, texST = -1;
     int color = -1, emission = -1, hasNormalMap = -1, normFactor = -1, glossiness = -1,
-        metallic = -1;
+        metallic = -1, occlusionStrength = -1;
     int cameraPos = -1, sunDir = -1, sunColor = -1, skyZenith = -1, skyHorizon = -1, skyGround = -1,
         ambient = -1;
     int lightCount = -1, lightPosRange = -1, lightColorType = -1, lightDirCos = -1,

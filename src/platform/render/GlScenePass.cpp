@@ -113,6 +113,7 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
     const Material* material = nullptr;
     const Texture* boundMain = nullptr;
     const Texture* boundNormal = nullptr;
+    std::array<const Texture*, 3> boundMaps{};  // units 3..5: emission, metallic-roughness, occlusion
 
     bool frontMirrored = false;
     std::array<float, kMaxLightsPerDraw * 4> posRange{}, colorType{}, dirCos{};
@@ -169,6 +170,17 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
                 glUniform1f(u->normFactor, k.normFactor);
                 glUniform1f(u->glossiness, k.glossiness);
                 glUniform1f(u->metallic, k.metallic);
+                if (u->occlusionStrength >= 0) glUniform1f(u->occlusionStrength, k.occlusionStrength);
+                const Texture* maps[3] = {k.emissionMap.get(), k.metallicRoughnessMap.get(),
+                                          k.occlusionMap.get()};
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const Texture* t = maps[i] ? maps[i] : Texture::white().get();
+                    if (t == boundMaps[i]) continue;
+                    glActiveTexture(GL_TEXTURE3 + static_cast<GLenum>(i));
+                    GlTexture::bind(*t, token);
+                    boundMaps[i] = t;
+                }
+                glActiveTexture(GL_TEXTURE0);
             }
         }
 

@@ -49,10 +49,14 @@ uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uMainTex;
 uniform sampler2D uNormalMap;
+uniform sampler2D uEmissionMap;    // white when the material has none
+uniform sampler2D uMetalRoughMap;  // G roughness, B metallic; white when none
+uniform sampler2D uOcclusionMap;   // R; white when none
 uniform float uHasNormalMap;
 uniform float uNormFactor;
 uniform float uGlossiness;
 uniform float uMetallic;
+uniform float uOcclusionStrength;
 
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;    // where the sun's light travels
@@ -77,6 +81,28 @@ uniform highp sampler2DShadow uShadowMap;
 
 uniform vec4 uFog;  // start, end, on (0/1), unused
 uniform vec3 uFogColor;
+
+const float PI = 3.14159265;
+
+// Colours arrive as picked (sRGB) and are lit in linear light; the picture is written in
+// sRGB at the end. Done here rather than by the GPU's sRGB formats, which a GLES 3.0 frame
+// target cannot be switched to.
+vec3 toLinear(vec3 c) {
+    c = max(c, vec3(0.0));
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+vec3 toSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+// The sky as the sky pass draws it, in linear light: what a mirror-like surface reflects.
+vec3 skyColor(vec3 dir) {
+    vec3 c;
+    if (dir.y >= 0.0) c = mix(uSkyHorizon, uSkyZenith, pow(dir.y, 0.6));
+    else c = mix(uSkyHorizon, uSkyGround, pow(-dir.y, 0.4));
+    return toLinear(c);
+}
 
 // Tangent frame from screen-space derivatives: normal maps work on any mesh, no tangents
 // needed in the vertex data. Our view space is left-handed, so cross(dFdx(p), dFdy(p)) points
@@ -115,36 +141,76 @@ float sunShadow(vec3 worldPos, vec3 n) {
     return mix(1.0, s * 0.25, uShadowStrength);
 }
 
+// Light reflected towards the eye per unit of light arriving square on, as the Cook-Torrance
+// model with the GGX distribution gives it: a diffuse part that keeps what the specular part
+// leaves, and a highlight whose size the roughness sets and whose energy stays the same.
+// Light colours are "what a white matte surface facing the light shows", hence the PI.
+vec3 shade(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a2) {
+    float ndl = max(dot(n, l), 0.0);
+    if (ndl <= 0.0) return vec3(0.0);
+    float ndv = max(dot(n, v), 1e-4);
+    vec3 h = normalize(l + v);
+    float ndh = max(dot(n, h), 0.0);
+    float vdh = max(dot(v, h), 0.0);
+    float d = ndh * ndh * (a2 - 1.0) + 1.0;
+    float D = a2 / (PI * d * d);
+    float vis = 0.5 / (ndl * sqrt(ndv * ndv * (1.0 - a2) + a2) + ndv * sqrt(ndl * ndl * (1.0 - a2) + a2));
+    vec3 F = f0 + (1.0 - f0) * pow(1.0 - vdh, 5.0);
+    return ndl * ((1.0 - F) * diffuse + PI * D * vis * F);
+}
+
+// The share of the sky a surface mirrors, averaged over its roughness (a fit of the
+// integral widely used on phones).
+vec3 skyReflectance(vec3 f0, float roughness, float ndv) {
+    vec4 r = roughness * vec4(-1.0, -0.0275, -0.572, 0.022) + vec4(1.0, 0.0425, 1.04, -0.04);
+    float a004 = min(r.x * r.x, exp2(-9.28 * ndv)) * r.x + r.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+    return f0 * ab.x + ab.y;
+}
+
 void main() {
-    vec4 albedo = uColor * texture(uMainTex, vUv) * vColor;
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    vec4 tex = texture(uMainTex, vUv);
+    vec3 albedo = toLinear(uColor.rgb) * toLinear(tex.rgb) * toLinear(vColor.rgb);
+    float alpha = uColor.a * tex.a * vColor.a;
+    vec3 geomN = normalize(vNormal);
+    if (!gl_FrontFacing) geomN = -geomN;
+    vec3 n = geomN;
     if (uHasNormalMap > 0.5) n = perturbNormal(n, vWorldPos, vUv);
     vec3 toEye = uCameraPos - vWorldPos;
     float eyeDistance = length(toEye);
     vec3 v = toEye / max(eyeDistance, 1e-6);
 
-    float metallic = clamp(uMetallic, 0.0, 1.0);
-    float gloss = clamp(uGlossiness, 0.0, 1.0);
-    vec3 diffuse = albedo.rgb * (1.0 - metallic);
-    vec3 specular = mix(vec3(0.04), albedo.rgb, metallic);
-    float shininess = exp2(1.0 + 10.0 * gloss);
-    float specScale = gloss * (shininess + 8.0) / 25.0;
+    vec4 mr = texture(uMetalRoughMap, vUv);
+    float metallic = clamp(uMetallic, 0.0, 1.0) * mr.b;
+    float roughness = clamp((1.0 - clamp(uGlossiness, 0.0, 1.0)) * mr.g, 0.03, 1.0);
+    float a = roughness * roughness;
+    float a2 = a * a;
+    vec3 diffuse = albedo * (1.0 - metallic);
+    vec3 f0 = mix(vec3(0.04), albedo, metallic);
+    float occlusion = mix(1.0, texture(uOcclusionMap, vUv).r, clamp(uOcclusionStrength, 0.0, 1.0));
+    float ndv = max(dot(n, v), 1e-4);
 
+    // The sky lights the surface from above and is mirrored in it: the rougher the surface,
+    // the more the mirrored direction spreads towards the normal. What would be mirrored from
+    // below the surface itself is the surface, not sky.
+    // Light from the sky over the half of it a surface faces: even a roof sees the pale
+    // horizon as well as the zenith, so its light is never the zenith's blue alone.
     float up = n.y * 0.5 + 0.5;
-    vec3 sky = up > 0.5 ? mix(uSkyHorizon, uSkyZenith, up * 2.0 - 1.0)
-                        : mix(uSkyGround, uSkyHorizon, up * 2.0);
-    vec3 color = sky * uAmbient * (diffuse + specular * 0.25) + uEmission;
+    vec3 skyAbove = mix(uSkyHorizon, uSkyZenith, 0.4);
+    vec3 skyLight = toLinear(up > 0.5 ? mix(uSkyHorizon, skyAbove, up * 2.0 - 1.0)
+                                      : mix(uSkyGround, uSkyHorizon, up * 2.0));
+    vec3 r = reflect(-v, n);
+    vec3 rSpread = normalize(mix(r, n, a));
+    float horizon = clamp(1.0 + dot(r, geomN), 0.0, 1.0);
+    vec3 reflection = skyColor(rSpread) * horizon * horizon;
+    // Rough surfaces see the sky as a whole, as dim as the ambient light is.
+    reflection = mix(reflection, skyLight, roughness) * mix(1.0, uAmbient, roughness);
+    vec3 spec = skyReflectance(f0, roughness, ndv);
+    vec3 color = (skyLight * uAmbient * diffuse * (1.0 - spec) + reflection * spec) * occlusion;
+    color += toLinear(uEmission) * toLinear(texture(uEmissionMap, vUv).rgb);
 
-    {
-        vec3 l = -uSunDir;
-        float ndl = max(dot(n, l), 0.0);
-        if (ndl > 0.0) {
-            vec3 h = normalize(l + v);
-            float spec = pow(max(dot(n, h), 0.0), shininess) * specScale;
-            color += uSunColor * sunShadow(vWorldPos, n) * ndl * (diffuse + specular * spec);
-        }
-    }
+    if (dot(uSunColor, uSunColor) > 0.0)
+        color += uSunColor * sunShadow(vWorldPos, geomN) * shade(n, v, -uSunDir, diffuse, f0, a2);
 
     for (int i = 0; i < 8; ++i) {
         if (i >= uLightCount) break;
@@ -165,18 +231,15 @@ void main() {
                 att *= smoothstep(dc.w, uLightCosInner[i], dot(-l, dc.xyz));
             }
         }
-        float ndl = max(dot(n, l), 0.0);
-        if (ndl <= 0.0 || att <= 0.0) continue;
-        vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * specScale;
-        color += ct.rgb * att * ndl * (diffuse + specular * spec);
+        if (att <= 0.0) continue;
+        color += ct.rgb * att * shade(n, v, l, diffuse, f0, a2);
     }
 
     if (uFog.z > 0.5) {
         float f = clamp((eyeDistance - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-        color = mix(color, uFogColor, f);
+        color = mix(color, toLinear(uFogColor), f);
     }
-    fragColor = vec4(color, albedo.a);
+    fragColor = vec4(toSrgb(color), alpha);
 }
 )";
 }

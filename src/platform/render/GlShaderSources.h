@@ -7,8 +7,11 @@ namespace sky::glsl {
 /// "#version 330 core" or "#version 300 es" with the default precisions phones need.
 const char* header(bool gles);
 
-// Lit surfaces: the sun with its shadow map, up to 8 point/spot lights, the sky as ambient
-// light, normal maps, glossiness and metallic, distance fog.
+// Lit surfaces, lit in linear light and written in sRGB: the sun with its shadow map, up to
+// 8 point/spot lights, the sky as ambient light and mirrored by glossy surfaces, normal maps,
+// glossiness and metallic (GGX highlights), emission, metallic-roughness and occlusion maps,
+// distance fog. Texture units: 0 main, 1 normal, 2 shadow, 3 emission, 4 metallic-roughness,
+// 5 occlusion.
 const char* litVertex();
 const char* litFragment();
 // Unlit surfaces, particles and 3D text: texture times colour times vertex colour, fogged.

@@ -68,11 +68,19 @@ void Material::refreshKnown(const Property& p) {
             known_.glossiness = p.f;
         else if (n == "_Metallic")
             known_.metallic = p.f;
+        else if (n == "_OcclusionStrength")
+            known_.occlusionStrength = p.f;
     } else {
         if (n == "_MainTex")
             known_.mainTexture = p.t;
         else if (n == "_NormalMap")
             known_.normalMap = p.t;
+        else if (n == "_EmissionMap")
+            known_.emissionMap = p.t;
+        else if (n == "_MetallicRoughnessMap")
+            known_.metallicRoughnessMap = p.t;
+        else if (n == "_OcclusionMap")
+            known_.occlusionMap = p.t;
     }
 }
 

@@ -3,7 +3,15 @@
 // the well-known properties "_Color" (white), "_MainTex" (none: white), "_NormalMap" (none),
 // "_NormFactor" (1), "_Glossiness" (0.5), "_Metallic" (0) and "_EmissionColor" (black);
 // others can be added freely and are kept for the game even if no built-in program reads
-// them.
+// them. The lit program also reads, when set: "_EmissionMap" (times the emission colour),
+// "_MetallicRoughnessMap" (G: roughness times 1 - glossiness, B: metallic times _Metallic,
+// as glTF packs them), "_OcclusionMap" (R: how much of the sky reaches the surface) with
+// "_OcclusionStrength" (1).
+//
+// Colours and colour pictures (_Color, _MainTex, _EmissionColor, _EmissionMap, vertex
+// colours) are as a designer picks them, in sRGB; the shaders light in linear light and
+// write sRGB, so an unlit surface shows exactly its colour. Normal, metallic-roughness and
+// occlusion maps hold plain numbers.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +66,10 @@ public:
         float normFactor = 1;
         float glossiness = 0.5f;
         float metallic = 0;
+        std::shared_ptr<Texture> emissionMap;
+        std::shared_ptr<Texture> metallicRoughnessMap;
+        std::shared_ptr<Texture> occlusionMap;
+        float occlusionStrength = 1;
     };
     const Known& known() const { return known_; }
 

@@ -82,6 +82,23 @@ public:
     /// vertices no triangle uses get (0, 1, 0).
     void recalculateNormals();
 
+    /// Writes into the vertex channels and one sub-mesh's indices in place, without the
+    /// copies the setters make: for big dynamic meshes of which only a few entries change per
+    /// frame (skid-mark trails). `f(vertices, normals, colours, uv, indices)` may change any
+    /// of them; the sub-mesh is made when missing and its indices are checked again before
+    /// the next draw, as after setTriangles().
+    template <class F>
+    void edit(int subMesh, F&& f) {
+        if (subMesh < 0) return;
+        if (subMesh >= subMeshCount()) subMeshes_.resize(static_cast<std::size_t>(subMesh) + 1);
+        SubMesh& s = subMeshes_[static_cast<std::size_t>(subMesh)];
+        const std::size_t count = vertices_.size();
+        f(vertices_, normals_, colors_, uv_, s.indices);
+        if (vertices_.size() != count) ++vertexCountVersion_;
+        s.checkedVersion = 0;
+        changed();
+    }
+
     /// Frequent changes expected (skid marks, dents, text, particles).
     void markDynamic() { dynamic_ = true; }
     bool isDynamic() const { return dynamic_; }

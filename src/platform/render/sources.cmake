@@ -6,6 +6,10 @@ list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/render/GlResources.cpp
   src/platform/render/GlScenePass.cpp
   src/platform/render/GlShaderSources.cpp
+  src/platform/render/GltfLoader.cpp
+  src/platform/render/GltfMaterials.cpp
+  src/platform/render/GltfMeshes.cpp
+  src/platform/render/GltfModel.cpp
   src/platform/render/Image.cpp
   src/platform/render/Material.cpp
   src/platform/render/Mesh.cpp

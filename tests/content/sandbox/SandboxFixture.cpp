@@ -1,6 +1,5 @@
 #include "SandboxFixture.h"
 
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -31,14 +30,9 @@ bool SandboxFixtureCourse::build(Engine& e, SandboxStart& start) const {
 
 namespace {
 
-std::unique_ptr<SandboxRig> fixtureRig(SandboxDriver::Script script, const std::string& wav) {
+std::unique_ptr<SandboxRig> fixtureRig(SandboxDriver::Script script) {
     auto rig = std::make_unique<SandboxRig>();
     rig->engine = std::make_unique<Engine>();
-    if (!wav.empty()) {
-        AudioOptions audio;
-        audio.outputFile = wav;
-        rig->engine->addSystem<AudioSystem>(audio);
-    }
     rig->input = &rig->engine->addSystem<Input>();
     rig->renderer = &rig->engine->addSystem<NullRenderer>(1280, 720);
     SandboxSceneOptions o;
@@ -55,21 +49,18 @@ std::unique_ptr<SandboxRig> fixtureRig(SandboxDriver::Script script, const std::
 }  // namespace
 
 std::unique_ptr<SandboxRig> makeSandboxRig(SandboxDriver::Script script) {
-    return fixtureRig(std::move(script), "");
+    return fixtureRig(std::move(script));
 }
 
-std::unique_ptr<SandboxRig> makeRecordingSandboxRig(const std::string& wavFile) {
-    return fixtureRig({}, wavFile);
-}
-
-std::unique_ptr<SandboxRig> makeGameSandboxRig() {
+std::unique_ptr<SandboxRig> makeGameSandboxRig(const SandboxSceneOptions& options, bool touch) {
     auto rig = std::make_unique<SandboxRig>();
     rig->engine = std::make_unique<Engine>();
     rig->input = &rig->engine->addSystem<Input>();
+    rig->input->setTouchScreenEmulation(touch);
     rig->renderer = &rig->engine->addSystem<NullRenderer>(1280, 720);
-    rig->engine->scenes().add(kSandboxSceneName, kSandboxBuildIndex, [&rig = *rig](Engine& e) {
-        return BuildSandboxScene(e, {}, &rig.scene);
-    });
+    rig->engine->scenes().add(
+        kSandboxSceneName, kSandboxBuildIndex,
+        [&rig = *rig, options](Engine& e) { return BuildSandboxScene(e, options, &rig.scene); });
     if (!rig->engine->loadSceneNow(kSandboxSceneName)) return nullptr;
     return rig;
 }

@@ -36,11 +36,11 @@ struct SandboxRig {
 /// A headless engine with the sandbox built on the fixture course; `script`, when given,
 /// drives the car instead of the injected devices.
 std::unique_ptr<SandboxRig> makeSandboxRig(SandboxDriver::Script script = {});
-/// The same with an audio system recording its mix to `wavFile`.
-std::unique_ptr<SandboxRig> makeRecordingSandboxRig(const std::string& wavFile);
 /// A headless engine with the sandbox as the game builds it: the game's car on the shared
-/// test course.
-std::unique_ptr<SandboxRig> makeGameSandboxRig();
+/// test course, driven by the level's scene controller. `options` as the sandbox takes them
+/// (a script, the car's options); with `touch` the input acts as a phone's (--touch).
+std::unique_ptr<SandboxRig> makeGameSandboxRig(const SandboxSceneOptions& options = {},
+                                               bool touch = false);
 /// Draw calls of the rig's last rendered frame (kept here, away from the car's headers).
 int lastDrawCalls(const SandboxRig& rig);
 

@@ -1,19 +1,15 @@
-// The sandbox on a small course, headless: the car rests on its four wheels, drives, steers
-// and brakes from the keyboard axes, the camera keeps it in view from behind, the drawn car
-// and wheels sit where the physics has them, the grounds look different, and the engine's
-// pitch follows the car's speed.
+// The sandbox on a small course of its own, headless, with the plain car and its driver on
+// the game car's bindings: the car rests on its four wheels, drives, steers and brakes from
+// the keyboard axes, the camera keeps it in view from behind, the drawn car and wheels sit
+// where the physics has them, and the grounds look different.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "SandboxFixture.h"
 #include "content/sandbox/SandboxCarVisual.h"
-#include "content/sandbox/SandboxChaseCamera.h"
 #include "content/sandbox/SandboxCourseLook.h"
-#include "content/sandbox/SandboxEngineSound.h"
 #include "content/sandbox/SandboxPlainCar.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/EngineSoundLoop.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -122,7 +118,7 @@ TEST_F(SandboxSceneTest, GamepadTriggerAndStickDriveAndButtonAHoldsTheHandbrake)
 }
 
 TEST_F(SandboxSceneTest, CameraFollowsFromBehindAndKeepsTheCarInView) {
-    Camera* cam = rig_->scene.camera;
+    Camera* cam = rig_->scene.view();
     auto check = [&](const char* when) {
         const Vec3 carPos = carT().position();
         const Vec3 camPos = cam->transform().position();
@@ -211,35 +207,6 @@ TEST_F(SandboxSceneTest, CourseIsDrawnAndItsGroundsDiffer) {
     EXPECT_GT(st.sceneDrawCalls, 10);  // course, body, cabin, four tyres and hubs
     EXPECT_GT(st.shadowDrawCalls, 0);
     EXPECT_LE(st.drawCalls, 150);
-}
-
-TEST_F(SandboxSceneTest, EngineLoopPlaysOnTheCarWithPitchFollowingSpeed) {
-    EngineSoundLoop* loop = rig_->scene.sound->loop();
-    ASSERT_TRUE(loop);
-    EXPECT_EQ(&loop->gameObject(), rig_->scene.car);
-    AudioSource* src = loop->source();
-    ASSERT_TRUE(src);
-    EXPECT_TRUE(src->loop());
-    EXPECT_FLOAT_EQ(src->spatialBlend(), 1.0f);
-    test::runSeconds(engine(), 1.0f);
-    const float idle = src->pitch();
-    EXPECT_NEAR(idle, loop->idlePitch, 0.02f);
-    hold(KeyCode::W, true);
-    float last = idle;
-    for (int i = 0; i < 4; ++i) {
-        test::runSeconds(engine(), 1.0f);
-        const float speed = glm::length(car_->body->velocity());
-        EXPECT_GT(src->pitch(), last + 0.05f) << "second " << i;
-        EXPECT_NEAR(src->pitch(), loop->pitchForSpeed(speed), 0.1f) << "second " << i;
-        last = src->pitch();
-    }
-    // Off the throttle and braking, the pitch falls back with the speed.
-    hold(KeyCode::W, false);
-    hold(KeyCode::Space, true);
-    hold(KeyCode::S, true);
-    test::runSeconds(engine(), 4.0f);
-    EXPECT_LT(src->pitch(), last - 0.2f);
-    EXPECT_NEAR(src->pitch(), loop->pitchForSpeed(glm::length(car_->body->velocity())), 0.1f);
 }
 
 TEST(SandboxScriptTest, ScriptDrivesWithoutDevicesAndBadValuesAreMadeSafe) {

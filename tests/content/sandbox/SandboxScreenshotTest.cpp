@@ -76,7 +76,7 @@ protected:
     /// Pixel from the bottom-left; fails the test when the point is off the picture.
     Vec2 screen(const Vec3& world) const {
         const Vec3 p =
-            scene_.camera->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
+            scene_.view()->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
         EXPECT_GT(p.z, 0) << "behind the camera";
         EXPECT_TRUE(p.x >= 3 && p.y >= 3 && p.x < renderer_->width() - 3 &&
                     p.y < renderer_->height() - 3)
@@ -85,7 +85,7 @@ protected:
     }
     bool onPicture(const Vec3& world, float margin) const {
         const Vec3 p =
-            scene_.camera->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
+            scene_.view()->worldToScreenPoint(world, Vec2(renderer_->width(), renderer_->height()));
         return p.z > 0 && p.x >= margin && p.y >= margin && p.x < renderer_->width() - margin &&
                p.y < renderer_->height() - margin;
     }
@@ -143,20 +143,23 @@ TEST_P(SandboxScreenshotTest, After120FramesTheCarRoadGroundsAndSkyAreWhereTheCa
     EXPECT_GT(colours.size(), 150u) << "a blank or flat picture";
     EXPECT_GT(renderer_->stats().shadowDrawCalls, 0);
 
-    const Transform& cam = scene_.camera->transform();
+    const Transform& cam = scene_.view()->transform();
     Rgb sky = at(img, cam.position() + cam.rotation() * Vec3(0, 0.4f, 1) * 300.0f);
     EXPECT_GT(sky.b, 170) << "sky " << sky;
     EXPECT_GT(sky.b, sky.r + 30) << "sky " << sky;
 
-    // The car: its painted flank under the cabin, and a rear tyre.
+    // The car, drawn with its model: the painted tail under the rear window, and the window
+    // dark over it. (From behind, the body hides the tyres; the car's own picture test
+    // looks at them from the side.)
     const Transform& car = scene_.visual->transform();
     const SandboxCarVisual& v = *scene_.visual;
-    Rgb paint = at(img, v.hull->transformPoint(Vec3(0, 0, -v.hullSize.z * 0.5f)));
+    ASSERT_TRUE(v.model) << "the car is drawn as boxes";
+    Rgb paint = at(img, v.hull->transformPoint(v.hullCentre + Vec3(0, 0, -v.hullSize.z * 0.5f)));
     EXPECT_GT(paint.r, 90) << "paint " << paint;
     EXPECT_GT(paint.r, 2.5f * paint.g) << "paint " << paint;
-    const Transform& rearLeft = *scene_.visual->wheels[3].view;
-    Rgb tyre = at(img, rearLeft.transformPoint(Vec3(-0.14f, -0.1f, 0)));
-    EXPECT_LT(tyre.luma(), 45) << "tyre " << tyre;
+    Rgb window = at(img, car.transformPoint(Vec3(0, 1.18f, -1.72f)));
+    EXPECT_LT(window.luma(), 0.6f * paint.luma()) << "rear window " << window << " paint " << paint;
+    EXPECT_LT(window.r, 0.4f * paint.r) << "rear window " << window << " paint " << paint;
 
     // The road ahead of the car: grey, neither green nor tan nor blue.
     Rgb road = at(img, car.transformPoint(Vec3(-3.0f, -car.position().y, 10.0f)));

@@ -23,8 +23,3 @@ if(TARGET sandbox_determinism_tests)
   target_compile_definitions(sandbox_determinism_tests PRIVATE
     SANDBOX_HASH_TOOL="$<TARGET_FILE:sandbox_state_hash>")
 endif()
-skyway_test(sandbox_sound_tests
-  tests/content/sandbox/SandboxFixture.cpp
-  tests/content/sandbox/SandboxEngineSoundTest.cpp
-  tests/platform/audio/MixMeasure.cpp
-)

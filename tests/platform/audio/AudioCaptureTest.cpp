@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <tuple>
@@ -253,11 +254,8 @@ TEST(AudioCapture, LowPassAt4kHzTakesTwelveDecibelsOffAbove8kHz) {
             lp.setLowpassResonanceQ(1.0f);
         }
         s.play();
-        // The voice starts in the next frame as far into the clip as real time has gone by
-        // then, a fraction of a sample in: the mixer's interpolation between samples then dulls
-        // the top octaves by up to 6 dB, by a different amount in every recording (a late
-        // first frame on a busy machine decided the result). A frame of no length starts the
-        // noise on its first sample, so both recordings hear the same clip.
+        // A frame of no length starts the noise on its first sample, so both recordings hear
+        // the same stretch of the clip.
         r.engine().runFrame(0.0f);
         r.runUntil(0.45);
         WavData wav = r.finish();
@@ -359,12 +357,10 @@ TEST(AudioCapture, TwoOneShotsOnOneSourceOverlap) {
     ASSERT_GE(firstOn, 0.0);
     ASSERT_GT(secondOn, firstOn + 0.1) << "the second starts later";
     ASSERT_LT(secondOff, firstOff - 0.2) << "and ends first";
-    // Each sounds for its own length: the other neither cuts nor stretches it. (The source's
-    // clock, which runs on real time, may stop a voice while the last few hundredths of a
-    // second are still on their way through the writer.)
+    // Each sounds for its own length: the other neither cuts nor stretches it.
     for (const auto& [on, off, length] :
          {std::tuple{firstOn, firstOff, 1.2}, std::tuple{secondOn, secondOff, 0.5}}) {
-        EXPECT_GT(off - on, length - 0.1) << length;
+        EXPECT_GT(off - on, length - 0.03) << length;
         EXPECT_LT(off - on, length + 0.03) << length;
     }
     const float alone =
@@ -378,6 +374,59 @@ TEST(AudioCapture, TwoOneShotsOnOneSourceOverlap) {
     const auto last = window(left, secondOff + 0.05, firstOff - 0.05);
     EXPECT_LT(test::toneAmplitude(last, 700, kRate), 0.02f);
     EXPECT_NEAR(test::toneAmplitude(last, 500, kRate), alone, alone * 0.05f);
+}
+
+// A voice started between frames begins as far into its clip as real time has gone, which
+// is rarely a whole number of samples. The mixer must still play the clip's own samples:
+// interpolated halfway between them, the top octaves lose several decibels.
+TEST(AudioCapture, AVoiceStartedBetweenSamplesKeepsItsHighFrequencies) {
+    const AudioClipPtr noise = whiteNoise();
+    std::vector<float> clip(noise->samples().begin(), noise->samples().end());
+    const double clipTilt = std::sqrt(test::bandEnergy(clip, 8000.0, 22050.0, kRate) /
+                                      test::bandEnergy(clip, 0.0, 2000.0, kRate));
+    // Offsets of a half and a quarter sample (and a whole one, for reference).
+    for (double samples : {1.5, 2.25, 2.0}) {
+        Recording r;
+        REQUIRE_RECORDING(r);
+        AudioSource& s = r.source(noise, Vec3(0.0f), 0.0f);
+        s.play();
+        r.engine().runFrame(static_cast<float>(samples / kRate));
+        r.runUntil(0.45);
+        WavData wav = r.finish();
+        auto left = test::soundingPart(wav.channel(0), 0.02f, 0.15);
+        ASSERT_GT(left.size(), 4000u);
+        const double tilt = std::sqrt(test::bandEnergy(left, 8000.0, 22050.0, kRate) /
+                                      test::bandEnergy(left, 0.0, 2000.0, kRate));
+        EXPECT_NEAR(test::decibels(static_cast<float>(tilt / clipTilt)), 0.0f, 0.5f)
+            << "started " << samples << " samples in";
+    }
+}
+
+/// Seconds from the first to the last sample louder than `threshold`.
+double audibleLength(const std::vector<float>& s, float threshold) {
+    const auto loud = [&](float x) { return std::fabs(x) > threshold; };
+    const auto first = std::find_if(s.begin(), s.end(), loud);
+    const auto last = std::find_if(s.rbegin(), s.rend(), loud);
+    if (first == s.end()) return 0.0;
+    return static_cast<double>(std::distance(first, last.base())) / kRate;
+}
+
+// A one-shot is heard to its last sample: the sound on its way through the output when the
+// source's clock reaches the clip's end is not cut off.
+TEST(AudioCapture, OneShotsPlayToTheirEnd) {
+    for (double length : {1.2, 0.5, 0.13}) {
+        Recording r;
+        REQUIRE_RECORDING(r);
+        AudioSource& s = r.source(nullptr, Vec3(0.0f), 0.0f, false);
+        r.runUntil(0.05);
+        s.playOneShot(tone(500.0, length));
+        r.engine().runFrame(0.0f);  // handed to the device on its first sample
+        const double at = r.now();
+        r.runUntil(at + length + 0.3);
+        EXPECT_FALSE(s.isPlaying());
+        WavData wav = r.finish();
+        EXPECT_NEAR(audibleLength(wav.channel(0), 0.05f), length, 0.004) << length << " s clip";
+    }
 }
 
 TEST(AudioCapture, ListenerVolumeScalesEverything) {

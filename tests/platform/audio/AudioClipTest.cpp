@@ -425,7 +425,7 @@ TEST(AudioClip, TheGeneratedLibraryIsCompleteAndLoopsHaveTheirLengths) {
     struct Entry {
         const char* name;
         float seconds;
-    } entries[] = {{"engine_loop", 1.0f},   {"horn", 0.7f},        {"reverse_siren", 1.0f},
+    } entries[] = {{"engine_loop", 2.0f},   {"horn", 0.7f},        {"reverse_siren", 1.0f},
                    {"blinker_tick", 0.8f},  {"handbrake", 0.55f},  {"air_brake", 1.3f},
                    {"wheel_knock", 0.35f},  {"collision_1", 0.7f}, {"collision_2", 0.7f},
                    {"collision_3", 0.9f},   {"wind_loop", 4.0f},   {"tyre_squeal", 2.0f},

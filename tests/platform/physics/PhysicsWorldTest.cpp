@@ -324,6 +324,27 @@ TEST(PhysicsWorld, ABallJustUnderTheSweptTestsSpeedStillStopsAtTheThinWall) {
     }
 }
 
+TEST(PhysicsWorld, ABodyTheSweptTestStopsReportsTheSpeedItHitWith) {
+    // Fast enough for the swept test (a car at 60 km/h is): the notice must carry the speed
+    // the body came in with, not what is left once the sweep has stopped it.
+    CourseRig rig;
+    const TestCourse& c = rig.course;
+    for (float speed : {16.0f, 40.0f}) {
+        SCOPED_TRACE(speed);
+        Ball ball = addBall(*rig.engine, c.wallCenter - Vec3(speed / 8.0f, 0, 20), 0.25f, 5.0f);
+        ball.body->setContinuousCollisionDetection(true);
+        ball.body->setUseGravity(false);
+        auto& ears = ball.object->addComponent<Listener>();
+        rig.steps(1);
+        ball.body->setVelocity(Vec3(0, 0, speed));
+        rig.steps(90);
+        ASSERT_GE(ears.enters, 1);
+        EXPECT_EQ(ears.first.gameObject, c.wall);
+        EXPECT_NEAR(ears.first.relativeVelocity.z, -speed, 0.05f * speed);
+        EXPECT_LT(ball.object->transform().position().z, c.wallCenter.z);
+    }
+}
+
 TEST(PhysicsWorld, BodySpawnedHalfInsideTheGroundIsPushedOutGently) {
     CourseRig rig;
     GameObject& o = rig.engine->createObject("Crate");

@@ -313,7 +313,9 @@ TEST_P(GlRendererTest, NormalMapsTiltTheSurfaceByTheirFactor) {
     cam.transform().setPosition(Vec3(0, 0, -3));
     page_.camera = &cam.addComponent<Camera>();
     GameObject& sun = engine_->createObject("sun");
-    sun.transform().setRotation(LookRotation(Vec3(0.7f, 0, 0.7f)));  // from the left
+    // From the left, low: lit in linear light and written in sRGB, a tilt changes the
+    // picture least where the surface is already bright, so the sun grazes the quads.
+    sun.transform().setRotation(LookRotation(Vec3(0.9f, 0, 0.44f)));
     sun.addComponent<Light>().type = LightType::Directional;
     // Every texel's normal leans towards -u (left, towards the sun).
     auto bumps = std::make_shared<Texture>(4, 4, Color(0.25f, 0.5f, 0.933f, 1));

@@ -7,3 +7,9 @@ skyway_test(render_tests
 skyway_test(render_gl_tests
   tests/platform/render/GlRendererTest.cpp
 )
+skyway_test(gltf_tests
+  tests/platform/render/GltfLoaderTest.cpp
+)
+skyway_test(gltf_gl_tests
+  tests/platform/render/GltfRenderTest.cpp
+)

@@ -1,0 +1,1 @@
+skyway_bench(vehicle_sound_bench bench/vehicle/VehicleSoundBench.cpp)

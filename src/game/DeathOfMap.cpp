@@ -1,0 +1,35 @@
+#include "game/DeathOfMap.h"
+
+#include "game/OutOfMap.h"
+#include "game/PlayRecord.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+
+namespace sky {
+
+void DeathOfMap::onStart() {
+    fade_.takeFrom(car.get());
+    engineVolume = fade_.engineVolume;
+    wheelImpactVolume = fade_.wheelImpactVolume;
+    collisionVolume = fade_.collisionVolume;
+    if (!outOfMap) Log::error(gameObject().name() + ": no outer volume to share the restart with");
+}
+
+void DeathOfMap::onTriggerEnter(Collider& other) {
+    if (!other.gameObject().compareTag("COM")) return;
+    if (OutOfMap* o = outOfMap.get()) o->restartInProgress = true;
+    PlayRecord::noteRestartReason(engine(), "deathZone");
+    playFadeIn(animator, gameObject());
+}
+
+void DeathOfMap::onUpdate() {
+    const OutOfMap* o = outOfMap.get();
+    fade_.step(car.get(), sceneController.get(), o && o->restartInProgress,
+               engine().time().deltaTime);
+    engineVolume = fade_.engineVolume;
+    wheelImpactVolume = fade_.wheelImpactVolume;
+    collisionVolume = fade_.collisionVolume;
+}
+
+}  // namespace sky

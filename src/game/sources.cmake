@@ -1,0 +1,27 @@
+list(APPEND SKYWAY_GAME_SOURCES
+  src/game/ButtonSound.cpp
+  src/game/ClapSound.cpp
+  src/game/DeathOfMap.cpp
+  src/game/Finish.cpp
+  src/game/FlowScenes.cpp
+  src/game/FlowUi.cpp
+  src/game/GameCompletedManager.cpp
+  src/game/GameComponents.cpp
+  src/game/GameMusic.cpp
+  src/game/GasStation.cpp
+  src/game/KeltGauges.cpp
+  src/game/LevelCourse.cpp
+  src/game/LevelExit.cpp
+  src/game/Levels.cpp
+  src/game/Mirrors.cpp
+  src/game/Music.cpp
+  src/game/OutOfMap.cpp
+  src/game/PlayGame.cpp
+  src/game/PlayRecord.cpp
+  src/game/Restart.cpp
+  src/game/RollSFX.cpp
+  src/game/ShadowBlobFollow.cpp
+  src/game/SimpleLookAt.cpp
+  src/game/StoredPrefs.cpp
+  src/game/SurvivingObject.cpp
+)

@@ -1,0 +1,3 @@
+list(APPEND SKYWAY_PLATFORM_SOURCES
+  src/platform/ads/DesktopAdvertSdk.cpp
+)

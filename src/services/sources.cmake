@@ -1,0 +1,6 @@
+list(APPEND SKYWAY_GAME_SOURCES
+  src/services/AdmobService.cpp
+  src/services/AdvertSettings.cpp
+  src/services/AnalyticsDisabler.cpp
+  src/services/AppStyle.cpp
+)

@@ -1,0 +1,169 @@
+// The level's screens as a player sees them, drawn on the GPU with no display (SDL's
+// offscreen driver): the pause screen, the finish screen with the level and the time, the
+// stuck offer and the desktop's advert card, each over a tiny level. The pictures are kept
+// in the test's folder for a person to look at; the checks find each screen's panel, its
+// light lettering and its buttons' colours where the layout puts them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/GameHost.h"
+#include "game/FlowScenes.h"
+#include "game/LevelCourse.h"
+#include "platform/ads/DesktopAdvertSdk.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Image.h"
+#include "platform/render/Renderer.h"
+#include "scene/RavoSceneController.h"
+#include "services/AdmobService.h"
+#include "support/GraphicsDrivers.h"
+#include "support/PixelProbe.h"
+#include "support/TestSupport.h"
+#include "vehicle/RavoVehicleController.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace sky {
+namespace {
+
+using test::meanAround;
+using test::Rgb;
+
+constexpr int kW = 1280, kH = 720;
+
+class ScreensPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();  // Mesa's run-time shader code keeps blocks no suppression names
+#endif
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        dir_ = test::tempDir(std::string("screens-picture-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Options o;
+        o.display.width = kW;
+        o.display.height = kH;
+        o.noSound = true;
+        o.prefs = dir_ + "/prefs.json";
+        std::string error;
+        ASSERT_TRUE(host_.start(o, error)) << error;
+        test::keepGraphicsDriversLoaded();
+        Engine& e = host_.engine();
+        adverts_ = &e.addSystem<DesktopAdvertSdk>(e);
+        e.scenes().add("Level3", 3, [this](Engine& engine) {
+            LevelCourseOptions level;
+            level.length = 40.0f;
+            return BuildLevelCourse(engine, 3, level, &level_);
+        });
+        ASSERT_TRUE(e.loadSceneNow("Level3"));
+        frames(90);  // the advert has loaded, the camera has settled
+    }
+    void TearDown() override {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    void frames(int n) {
+        test::runFrames(host_.engine(), n, 1.0f / 60.0f);
+    }
+    Image shot(const std::string& name) {
+        Image img = host_.renderer().readPixels();
+        const std::string path = dir_ + "/" + name + ".png";
+        std::string error;
+        EXPECT_TRUE(WritePng(path, img, &error)) << error;
+        std::printf("picture: %s\n", path.c_str());
+        return img;
+    }
+    /// A point of the 1920 x 1080 layout, from the middle of the screen, in pixels.
+    static Vec2 at(float x, float y) {
+        const float s = static_cast<float>(kH) / 1080.0f;
+        return Vec2(kW * 0.5f + x * s, kH * 0.5f + y * s);
+    }
+    /// The brightest patch along a row of the layout: lettering shows as near white.
+    static float brightestAlong(const Image& img, float y, float from, float to) {
+        float best = 0.0f;
+        for (float x = from; x <= to; x += 4.0f)
+            best = std::max(best, meanAround(img, at(x, y)).luma());
+        return best;
+    }
+    RavoSceneController& c() {
+        return *level_.controller;
+    }
+
+    GameHost host_;
+    DesktopAdvertSdk* adverts_ = nullptr;
+    LevelCourse level_;
+    std::string dir_;
+};
+
+void expectNear(const Rgb& c, float r, float g, float b, const char* what) {
+    EXPECT_NEAR(c.r, r * 255.0f, 30.0f) << what << " " << c;
+    EXPECT_NEAR(c.g, g * 255.0f, 30.0f) << what << " " << c;
+    EXPECT_NEAR(c.b, b * 255.0f, 30.0f) << what << " " << c;
+}
+
+TEST_F(ScreensPicture, ThePauseScreen) {
+    c().Mobile_Pause(false);
+    frames(30);
+    const Image img = shot("pause");
+    expectNear(meanAround(img, at(-330.0f, -400.0f)), 0.09f, 0.11f, 0.17f, "the panel");
+    EXPECT_GT(brightestAlong(img, 385.0f, -150.0f, 150.0f), 200.0f) << "the title";
+    expectNear(meanAround(img, at(-230.0f, 200.0f)), 0.2f, 0.65f, 0.3f, "resume");
+    expectNear(meanAround(img, at(-230.0f, 80.0f)), 0.95f, 0.55f, 0.15f, "restart");
+    expectNear(meanAround(img, at(-230.0f, -40.0f)), 0.25f, 0.45f, 0.85f, "menu");
+    EXPECT_GT(brightestAlong(img, 200.0f, -120.0f, 120.0f), 200.0f) << "the resume caption";
+}
+
+TEST_F(ScreensPicture, TheFinishScreenWithTheLevelAndTheTime) {
+    c().Mobile_Pause(true);
+    frames(30);
+    const Image img = shot("finish");
+    expectNear(meanAround(img, at(-330.0f, -210.0f)), 0.09f, 0.11f, 0.17f, "the panel");
+    EXPECT_GT(brightestAlong(img, 385.0f, -250.0f, 250.0f), 200.0f) << "the title";
+    // Thinner lettering than the title's: bright against the panel, if not white.
+    EXPECT_GT(brightestAlong(img, 305.0f, -100.0f, 100.0f), 130.0f) << "the level";
+    EXPECT_GT(brightestAlong(img, 240.0f, -150.0f, 150.0f), 150.0f) << "the time";
+    expectNear(meanAround(img, at(-230.0f, 110.0f)), 0.2f, 0.65f, 0.3f, "next");
+    expectNear(meanAround(img, at(-230.0f, -130.0f)), 0.25f, 0.45f, 0.85f, "menu");
+    EXPECT_EQ(c().finishLevelText->text(), "LEVEL 3");
+    EXPECT_EQ(c().finishTimeText->text().rfind("TIME  0:01.", 0), 0u) << c().finishTimeText->text();
+}
+
+TEST_F(ScreensPicture, TheStuckOffer) {
+    // The offer as the car's stuck report raises it, with the car's own reports held back
+    // so that this one is the one followed (at most every 1.5 s, never in the first 3 s).
+    level_.car->_sceneController.reset();
+    for (int i = 0; i < 400 && !c().stuck; ++i) {
+        c().SetStuck(true);
+        frames(1);
+    }
+    ASSERT_TRUE(c().stuck);
+    frames(2);
+    const Image img = shot("stuck");
+    // Hung from the top of the screen: its words and its restart button.
+    expectNear(meanAround(img, at(130.0f - 100.0f, 321.0f)), 0.95f, 0.55f, 0.15f, "restart");
+    EXPECT_GT(brightestAlong(img, 321.0f, -240.0f, -60.0f), 140.0f) << "its words";
+    expectNear(meanAround(img, at(-270.0f, 350.0f)), 0.09f, 0.11f, 0.17f, "its panel");
+}
+
+TEST_F(ScreensPicture, TheAdvertCard) {
+    AdmobService& ads = *c().admob;
+    ads.timer = AdmobService::adShowRate;
+    ASSERT_TRUE(ads.CanShowInterstitial());
+    c().Mobile_Restart();
+    frames(12);
+    ASSERT_NE(adverts_->card(), nullptr);
+    const Image img = shot("advert");
+    expectNear(meanAround(img, at(-500.0f, -150.0f)), 0.96f, 0.62f, 0.12f, "the card");
+    expectNear(meanAround(img, at(-900.0f, 0.0f)), 0.02f, 0.02f, 0.05f, "the cover");
+    EXPECT_GT(brightestAlong(img, 300.0f, -250.0f, 250.0f), 200.0f) << "its label";
+    expectNear(meanAround(img, at(-200.0f, -280.0f)), 0.10f, 0.11f, 0.16f, "the close button");
+    EXPECT_GT(brightestAlong(img, -280.0f, -150.0f, 150.0f), 200.0f) << "its caption";
+}
+
+}  // namespace
+}  // namespace sky
