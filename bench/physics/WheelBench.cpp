@@ -8,9 +8,7 @@
 //                                         exactly STEPS steps after set-up, for counting
 //                                         instructions under callgrind (run with two step
 //                                         counts and divide the difference)
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "content/TestCourse.h"
+#include "physics/BulletVehicleYardstick.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -80,55 +79,11 @@ struct OurScene {
     }
 };
 
-// The raycaster a user of Bullet's raycast vehicle writes: the default one tests every ray
-// against the vehicle's own chassis, which the ray starts inside, and that costs about a third
-// of the instructions of the whole step. This one leaves the chassis (and anything that takes no
-// contacts) out before the narrow phase, as our wheels leave out their own body, and answers as the
-// default does.
-class ChassisSkippingRaycaster : public btVehicleRaycaster {
-public:
-    ChassisSkippingRaycaster(btDynamicsWorld& world, const btCollisionObject& chassis)
-        : world_(world), chassis_(chassis) {}
-
-    void* castRay(const btVector3& from, const btVector3& to,
-                  btVehicleRaycasterResult& result) override {
-        struct Ray : btCollisionWorld::ClosestRayResultCallback {
-            const btCollisionObject* chassis;
-            Ray(const btVector3& a, const btVector3& b, const btCollisionObject* c)
-                : ClosestRayResultCallback(a, b), chassis(c) {}
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                return o != chassis && o->hasContactResponse() &&
-                       ClosestRayResultCallback::needsCollision(proxy);
-            }
-        };
-        Ray ray(from, to, &chassis_);
-        world_.rayTest(from, to, ray);
-        if (!ray.hasHit()) return nullptr;
-        const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);
-        if (!body) return nullptr;
-        result.m_hitPointInWorld = ray.m_hitPointWorld;
-        result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
-        result.m_distFraction = ray.m_closestHitFraction;
-        return const_cast<btRigidBody*>(body);
-    }
-
-private:
-    btDynamicsWorld& world_;
-    const btCollisionObject& chassis_;
-};
-
-// The same bodies on Bullet's raycast vehicle: the same chassis box, mass, centre of mass,
-// wheel positions, spring, damper and travel, in the same world with the same ground.
+// The same bodies on Bullet's raycast vehicle, in the same world with the same ground.
 struct BulletScene {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
     PhysicsWorld* world = nullptr;
-    btRaycastVehicle::btVehicleTuning tuning;
-    std::vector<std::unique_ptr<btBoxShape>> boxes;
-    std::vector<std::unique_ptr<btCompoundShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> chassis;
-    std::vector<std::unique_ptr<ChassisSkippingRaycaster>> raycasters;  // outlive the vehicles
-    std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
+    std::unique_ptr<bench::BulletVehicles> vehicles;
 
     explicit BulletScene(int count) {
         TestCourseOptions o;
@@ -136,74 +91,22 @@ struct BulletScene {
         buildTestCourse(*engine, o);
         world = engine->system<PhysicsWorld>();
         world->step(kStep);  // binds the course's colliders
-        btDiscreteDynamicsWorld& bw = world->bulletWorld();
-        const TestBodyOptions b;
-        tuning.m_suspensionStiffness = b.spring / b.mass;  // Bullet scales by the chassis mass
-        tuning.m_suspensionDamping = b.damper / b.mass;
-        tuning.m_suspensionCompression = b.damper / b.mass;
-        tuning.m_maxSuspensionTravelCm = b.travel * 100.0f;
-        tuning.m_frictionSlip = 1.5f;
-        tuning.m_maxSuspensionForce = 1e6f;
-        for (int i = 0; i < count; ++i) {
-            // Bullet's chassis frame sits at the centre of mass.
-            const btVector3 com(b.centerOfMass.x, b.centerOfMass.y, b.centerOfMass.z);
-            auto box = std::make_unique<btBoxShape>(
-                btVector3(b.chassisSize.x, b.chassisSize.y, b.chassisSize.z) * 0.5f);
-            auto shape = std::make_unique<btCompoundShape>();
-            btTransform local = btTransform::getIdentity();
-            local.setOrigin(btVector3(b.chassisCenter.x, b.chassisCenter.y, b.chassisCenter.z) -
-                            com);
-            shape->addChildShape(local, box.get());
-            btVector3 inertia;
-            shape->calculateLocalInertia(b.mass, inertia);
-            const Vec3 at = slot(i) + Vec3(0, testBodyRestHeight(b), 0);
-            btTransform start = btTransform::getIdentity();
-            start.setOrigin(btVector3(at.x, at.y, at.z) + com);
-            btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shape.get(), inertia);
-            info.m_startWorldTransform = start;
-            auto body = std::make_unique<btRigidBody>(info);
-            body->setActivationState(DISABLE_DEACTIVATION);
-            bw.addRigidBody(body.get());
-            auto raycaster = std::make_unique<ChassisSkippingRaycaster>(bw, *body);
-            auto v = std::make_unique<btRaycastVehicle>(tuning, body.get(), raycaster.get());
-            v->setCoordinateSystem(0, 1, 2);
-            for (int w = 0; w < 4; ++w) {
-                const float x = (w % 2 == 0 ? -0.5f : 0.5f) * b.track;
-                const float z = (w < 2 ? 0.5f : -0.5f) * b.wheelBase;
-                const btVector3 mount = btVector3(x, b.mountHeight, z) - com;
-                v->addWheel(mount, btVector3(0, -1, 0), btVector3(-1, 0, 0), b.travel,
-                            b.wheelRadius, tuning, w < 2);
-            }
-            bw.addAction(v.get());
-            boxes.push_back(std::move(box));
-            shapes.push_back(std::move(shape));
-            chassis.push_back(std::move(body));
-            raycasters.push_back(std::move(raycaster));
-            vehicles.push_back(std::move(v));
-        }
+        vehicles = std::make_unique<bench::BulletVehicles>(*world);
+        for (int i = 0; i < count; ++i) vehicles->add(slot(i));
         for (int s = 0; s < 50; ++s) step();
-    }
-    ~BulletScene() {
-        btDiscreteDynamicsWorld& bw = world->bulletWorld();
-        for (auto& v : vehicles) bw.removeAction(v.get());
-        for (auto& c : chassis) bw.removeRigidBody(c.get());
     }
     std::pair<float, float> state() const {
         float v = 0, y = 0;
-        for (const auto& c : chassis) {
-            v += c->getLinearVelocity().length();
-            y += c->getCenterOfMassPosition().y() - TestBodyOptions{}.centerOfMass.y;
+        for (std::size_t i = 0; i < vehicles->size(); ++i) {
+            v += vehicles->speed(i);
+            y += vehicles->height(i);
         }
-        return {v / static_cast<float>(chassis.size()), y / static_cast<float>(chassis.size())};
+        const auto n = static_cast<float>(vehicles->size());
+        return {v / n, y / n};
     }
     void step() {
-        for (auto& v : vehicles) {
-            const float speed = v->getRigidBody()->getLinearVelocity().length();
-            v->setSteeringValue(kSteer * SIMD_PI / 180.0f, 0);
-            v->setSteeringValue(kSteer * SIMD_PI / 180.0f, 1);
-            v->applyEngineForce(cruiseTorque(speed) / 0.35f, 2);
-            v->applyEngineForce(cruiseTorque(speed) / 0.35f, 3);
-        }
+        for (std::size_t i = 0; i < vehicles->size(); ++i)
+            vehicles->drive(i, kSteer, cruiseTorque(vehicles->speed(i)) / 0.35f);
         world->step(kStep);
     }
 };

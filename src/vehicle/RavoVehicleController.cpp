@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "scene/RavoSceneController.h"
@@ -103,6 +104,8 @@ void RavoVehicleController::onUpdate() {
 
 void RavoVehicleController::onFixedUpdate() {
     sanitizeInputs();
+    // The rules below share one reading of each wheel's contact, mount and ground per step.
+    beginStepViews();
     CheckGroundedWheelsOnFixedUpdate();
 
     const float step = engine().time().fixedDeltaTime;
@@ -139,6 +142,26 @@ void RavoVehicleController::onFixedUpdate() {
     if (!_damage.deformMesh.meshes.empty() && enableDamageOnStart) DeferredDeformation();
     CoastingDrag();
     if (driven()) AntiLockBodyForce();
+    inStep_ = false;
+}
+
+void RavoVehicleController::beginStepViews() {
+    inStep_ = true;
+    for (WheelStepView& v : stepViews_) v.gathered = false;
+    const PhysicsWorld* world = engine().system<PhysicsWorld>();
+    stepGravityY_ = world ? world->gravity().y : -9.81f;
+    const Transform& t = transform();
+    stepCarPosition_ = t.position();
+    stepCarInverseRotation_ = glm::inverse(t.rotation());
+    stepCarScale_ = t.lossyScale();
+}
+
+Vec3 RavoVehicleController::carLocalPoint(const Vec3& world) const {
+    if (!inStep_) return transform().inverseTransformPoint(world);
+    const Vec3 local = stepCarInverseRotation_ * (world - stepCarPosition_);
+    const Vec3& s = stepCarScale_;
+    return Vec3(s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0,
+                s.z != 0 ? local.z / s.z : 0);
 }
 
 // ---- after all frame updates --------------------------------------------------------------

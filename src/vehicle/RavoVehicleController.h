@@ -379,6 +379,31 @@ public:
     int wheelCount() const { return 4 + static_cast<int>(_wheels.extraWheels.size()); }
 
 private:
+    // What the physics step's rules read of a wheel, gathered once per step on first use and
+    // shared: its contact, its mount's pose and the grip entry its ground matches. Outside
+    // the step a rule gathers afresh every time.
+    struct WheelStepView {
+        const WheelCollider* wheel = nullptr;
+        bool gathered = false;
+        bool grounded = false;
+        WheelHit hit;
+        Vec3 position{0.0f}, scale{1.0f};  ///< the mount's, world
+        Quat rotation{1, 0, 0, 0}, inverseRotation{1, 0, 0, 0};
+        bool groundKnown = false;
+        const GroundFrictionSubClass* ground = nullptr;
+    };
+    std::vector<WheelStepView> stepViews_;
+    bool inStep_ = false;
+    float stepGravityY_ = -9.81f;  ///< m/s², the world's, taken at the step's start
+    Vec3 stepCarPosition_{0.0f}, stepCarScale_{1.0f};  ///< the car's pose this step
+    Quat stepCarInverseRotation_{1, 0, 0, 0};
+    /// A world point in the car's own frame (as its transform's inverse point transform).
+    Vec3 carLocalPoint(const Vec3& world) const;
+    void beginStepViews();
+    WheelStepView& stepView(WheelCollider& wheel);
+    const GroundFrictionSubClass* groundUnder(WheelStepView& view);
+    float stepGravityY();
+
     bool checkWiringOnEnable_ = false;  ///< settings came from a file since the last check
     void handSubstepsToWheels();
     RavoSceneController* findOrCreateSceneController();

@@ -219,9 +219,12 @@ float RavoVehicleController::VehicleTorque(WheelCollider& wheel, float torqueInf
     lastKnownTorque = Lerp(lastKnownTorque, a, fixedDeltaTime * _vehicleTorque.speedEngineTorque);
 
     float groundFactor = 1.0f;
-    if (wheel.GetGroundHit(tempWheelHit))
-        if (const GroundFrictionSubClass* ground = matchingGround(tempWheelHit))
+    WheelStepView& view = stepView(wheel);
+    if (view.grounded) {
+        tempWheelHit = view.hit;
+        if (const GroundFrictionSubClass* ground = groundUnder(view))
             groundFactor = ground->torqueInThisGround;
+    }
 
     float damageFactor = 1.0f;
     if (_damage.affectTorque && _damage.damageSupported > 0.0f)

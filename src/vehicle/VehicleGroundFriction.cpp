@@ -1,5 +1,6 @@
 // Ground contact: the grounded flags, the ground match by tag, physics material and terrain
 // texture, the grip per ground, the extra tyre-slip forces and the suspension height.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -85,20 +86,68 @@ const GroundFrictionSubClass* RavoVehicleController::matchingGround(const WheelH
     return nullptr;
 }
 
+// ---- the step's shared view of each wheel -------------------------------------------------
+
+RavoVehicleController::WheelStepView& RavoVehicleController::stepView(WheelCollider& wheel) {
+    WheelStepView* view = nullptr;
+    for (WheelStepView& v : stepViews_)
+        if (v.wheel == &wheel) {
+            view = &v;
+            break;
+        }
+    if (!view) {
+        // Room for every wheel at once, so views handed out this step stay where they are.
+        const auto wheels = static_cast<std::size_t>(std::max(wheelCount(), 1));
+        if (stepViews_.capacity() < std::max(wheels, stepViews_.size() + 1))
+            stepViews_.reserve(std::max(wheels, 2 * stepViews_.size() + 1));
+        view = &stepViews_.emplace_back();
+        view->wheel = &wheel;
+    }
+    if (inStep_ && view->gathered) return *view;
+    // Its contact and its mount as they stand this step (neither changes until the world
+    // steps); the ground match waits until a rule asks for it.
+    view->gathered = inStep_;
+    view->grounded = wheel.GetGroundHit(view->hit);
+    wheel.mountPose(view->position, view->rotation);
+    view->inverseRotation = glm::inverse(view->rotation);
+    view->scale = wheel.transform().lossyScale();
+    view->groundKnown = false;
+    view->ground = nullptr;
+    return *view;
+}
+
+float RavoVehicleController::stepGravityY() {
+    if (inStep_) return stepGravityY_;
+    const PhysicsWorld* world = engine().system<PhysicsWorld>();
+    return world ? world->gravity().y : -9.81f;
+}
+
+const GroundFrictionSubClass* RavoVehicleController::groundUnder(WheelStepView& view) {
+    if (!view.grounded) return nullptr;
+    if (!view.groundKnown || !inStep_) {
+        view.ground = matchingGround(view.hit);
+        view.groundKnown = true;
+    }
+    return view.ground;
+}
+
 // ---- grip ---------------------------------------------------------------------------------
 
 void RavoVehicleController::SetWheelCollidersFrictionFixedUpdate(WheelCollider& collider) {
-    if (!collider.GetGroundHit(tempWheelHit)) return;
+    WheelStepView& view = stepView(collider);
+    if (!view.grounded) return;
+    tempWheelHit = view.hit;
     float kf = _groundFriction.standardForwardFriction;
     float ks = _groundFriction.standardSideFriction;
-    if (const GroundFrictionSubClass* g = matchingGround(tempWheelHit)) {
+    if (const GroundFrictionSubClass* g = groundUnder(view)) {
         kf = g->forwardFriction;
         ks = g->sidewaysFriction;
     }
+    // Curves are rebuilt only on a change of ground, not every step.
+    if (collider.forwardFriction().stiffness == kf && collider.sidewaysFriction().stiffness == ks)
+        return;
     WheelFrictionCurve fw = collider.forwardFriction();
     WheelFrictionCurve sw = collider.sidewaysFriction();
-    // Curves are rebuilt only on a change of ground, not every step.
-    if (fw.stiffness == kf && sw.stiffness == ks) return;
     fw.stiffness = kf;
     sw.stiffness = ks;
     collider.setForwardFriction(fw);
@@ -121,11 +170,13 @@ Vec2 RavoVehicleController::LocalSurfaceForce(const WheelHit& hit) const {
 
 void RavoVehicleController::TireSlips(WheelCollider& wheel, const WheelHit& hit) {
     const Rigidbody* rb = body();
-    const Vec2 local = WheelLocalVelocity(hit);
+    // The patch's velocity once for both of its readings.
+    const Vec3 v = rb ? rb->getPointVelocity(hit.point) : Vec3(0.0f);
+    const Vec2 local = wheelLocalVelocity(v, hit.normal, hit.sidewaysDir, hit.forwardDir);
     TireSlipInputs in;
     in.vs = local.x;
     in.vf = local.y;
-    in.fs = LocalSurfaceForce(hit).x;
+    in.fs = localSurfaceForce(v, hit.normal, hit.sidewaysDir, hit.forwardDir, hit.force).x;
     in.kmh = KMh;
     in.maxVelocityKMh = static_cast<float>(_vehicleTorque.maxVelocityKMh);
     in.bodySpeed = rb ? glm::length(rb->velocity()) : 0.0f;
@@ -137,8 +188,7 @@ void RavoVehicleController::TireSlips(WheelCollider& wheel, const WheelHit& hit)
     in.localSurfaceForce = _vehiclePhysicStabilizers.localSurfaceForce;
     in.brakeTorque = wheel.brakeTorque();
     in.hitForce = hit.force;
-    const PhysicsWorld* world = engine().system<PhysicsWorld>();
-    in.gravityY = world ? world->gravity().y : -9.81f;
+    in.gravityY = stepGravityY();
     in.sprungMass = wheel.sprungMass();
     in.step = fixedDeltaTime;
     in.tireSlipsFactor = _vehiclePhysicStabilizers.tireSlipsFactor;
@@ -148,17 +198,20 @@ void RavoVehicleController::TireSlips(WheelCollider& wheel, const WheelHit& hit)
 }
 
 void RavoVehicleController::SetWheelForces(WheelCollider& wheel) {
-    if (!wheel.GetGroundHit(tempWheelHit)) return;
+    const WheelStepView& view = stepView(wheel);
+    if (!view.grounded) return;
+    tempWheelHit = view.hit;
     Rigidbody* rb = body();
     if (!rb) return;
-    const WheelHit hit = tempWheelHit;
+    const WheelHit& hit = view.hit;
     TireSlips(wheel, hit);
 
     // The lever is the height of the centre of mass above the contact of a wheel at rest.
-    const Vec3 wheelLocal = transform().inverseTransformPoint(wheel.transform().position());
+    const Vec3 wheelLocal = carLocalPoint(view.position);
     const float r = wheel.radius() + (rb->centerOfMass().y - wheelLocal.y) +
                     wheel.suspensionDistance() * (1.0f - wheel.suspensionSpring().targetPosition);
-    Vec3 p = hit.point + wheel.transform().up() * r * _vehiclePhysicStabilizers.helpToStraightenOut;
+    const Vec3 up = view.rotation * kWorldUp;
+    Vec3 p = hit.point + up * r * _vehiclePhysicStabilizers.helpToStraightenOut;
     const float steer = wheel.steerAngle();
     if (std::fabs(volantDir_horizontalInput) > 0.1f && steer != 0.0f &&
         Sign(steer) != Sign(tireSL.x))

@@ -14,24 +14,41 @@ void RavoVehicleController::StabilizeVehicleRollForces() {
     if (st.antiRollForce <= 0.05f || !rb) return;
     const float m = static_cast<float>(_vehicleSettings.vehicleMass);
 
-    // How far each wheel hangs out: 0 fully compressed, 1 fully extended (or in the air).
-    auto extension = [&](WheelCollider* w, bool& hasHit) {
-        hasHit = w && w->GetGroundHit(tempWheelHit);
-        if (!hasHit) return 1.0f;
+    // How far each wheel hangs out: 0 fully compressed, 1 fully extended (or in the air);
+    // where its push goes when it has a contact.
+    struct Strut {
+        bool grounded = false;
+        float extension = 1.0f;
+        Vec3 up{0.0f}, at{0.0f};
+    };
+    auto strut = [&](WheelCollider* w) {
+        Strut s;
+        if (!w) return s;
+        const WheelStepView& view = stepView(*w);
+        if (!view.grounded) return s;
+        tempWheelHit = view.hit;
+        s.grounded = true;
+        s.up = view.rotation * kWorldUp;
+        s.at = view.position;
         const float travel = w->suspensionDistance();
-        if (travel <= 0.0f) return 0.0f;
-        const float y = w->transform().inverseTransformPoint(tempWheelHit.point).y;
-        return (-y - w->radius()) / travel;
+        if (travel <= 0.0f) {
+            s.extension = 0.0f;
+            return s;
+        }
+        // The contact's height in the mount's frame (as the mount's inverse point transform).
+        const float sy = view.scale.y;
+        const float y =
+            sy != 0.0f ? (view.inverseRotation * (view.hit.point - view.position)).y / sy : 0.0f;
+        s.extension = (-y - w->radius()) / travel;
+        return s;
     };
     auto axle = [&](WheelCollider* left, WheelCollider* right) {
-        bool leftHit = false, rightHit = false;
-        const float eLeft = extension(left, leftHit);
-        const float eRight = extension(right, rightHit);
-        const float f = inclinationFactorForcesDown * (eLeft - eRight) * st.antiRollForce * m;
-        if (leftHit)
-            rb->addForceAtPosition(left->transform().up() * -f, left->transform().position());
-        if (rightHit)
-            rb->addForceAtPosition(right->transform().up() * f, right->transform().position());
+        const Strut l = strut(left);
+        const Strut r = strut(right);
+        const float f =
+            inclinationFactorForcesDown * (l.extension - r.extension) * st.antiRollForce * m;
+        if (l.grounded) rb->addForceAtPosition(l.up * -f, l.at);
+        if (r.grounded) rb->addForceAtPosition(r.up * f, r.at);
     };
     axle(mainWheel(3), mainWheel(2));  // rear left, rear right
     axle(mainWheel(1), mainWheel(0));  // front left, front right

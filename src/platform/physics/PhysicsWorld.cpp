@@ -49,6 +49,9 @@ PhysicsWorld::PhysicsWorld() {
     // Deep overlaps are resolved by moving bodies apart without giving them speed.
     info.m_splitImpulse = true;
     info.m_numIterations = 10;
+    // Bounds are refreshed for bodies that move; static ground and triggers are refreshed
+    // where this world moves them, not every step.
+    world_->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -91,10 +94,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
     c.world_ = nullptr;
     c.registered_ = false;
     std::erase(colliders_, &c);
-    for (auto it = touching_.begin(); it != touching_.end();)
-        it = (it->first == &c || it->second == &c) ? touching_.erase(it) : std::next(it);
-    for (auto it = triggering_.begin(); it != triggering_.end();)
-        it = (it->first == &c || it->second == &c) ? triggering_.erase(it) : std::next(it);
+    auto involves = [&](const ColliderPair& p) { return p.first == &c || p.second == &c; };
+    std::erase_if(touching_, involves);
+    std::erase_if(triggering_, involves);
     for (WheelCollider* w : wheels_)
         if (w->hit_.collider == &c) {
             w->hit_.collider = nullptr;
@@ -173,6 +175,7 @@ void PhysicsWorld::unbindCollider(Collider& c) {
     if (c.object_) {
         world_->removeCollisionObject(c.object_.get());
         c.object_.reset();
+        ++staticVersion_;
     }
     if (c.body_) {
         Rigidbody* b = c.body_;
@@ -221,6 +224,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.shape_.get());
         c.object_ = std::make_unique<btRigidBody>(info);
     }
+    ++staticVersion_;
     c.object_->setUserPointer(&c);
     c.object_->setUserIndex(kStaticCollider);
     const PhysicMaterialRef& m = c.sharedMaterial();
@@ -285,6 +289,8 @@ void PhysicsWorld::syncStatics() {
         c->object_->setWorldTransform(phys::toBt(at, t.rotation()));
         world_->updateSingleAabb(c->object_.get());
         c->syncedVersion_ = t.version();
+        // A trigger carried by a body moves every step; the wheels never stand on one.
+        if (!c->isTrigger_) ++staticVersion_;
     }
 }
 
@@ -314,8 +320,8 @@ void PhysicsWorld::onRender(Engine& engine) {
         if (!b->interpolate_ || b->kinematic_ || !b->body_) continue;
         Transform& t = b->transform();
         if (t.version() != b->syncedVersion_) continue;  // moved by hand since the step
-        t.setPosition(b->interpolatedPosition(alpha));
-        t.setRotation(b->interpolatedRotation(alpha));
+        // One change of the pose, so the object's children are marked stale once.
+        t.setPositionAndRotation(b->interpolatedPosition(alpha), b->interpolatedRotation(alpha));
         drawnInterpolated_.push_back(b);
     }
 }
@@ -326,8 +332,7 @@ void PhysicsWorld::onEndOfFrame(Engine&) {
     for (Rigidbody* b : drawnInterpolated_) {
         if (!b->body_) continue;
         Transform& t = b->transform();
-        t.setPosition(b->currPosition_);
-        t.setRotation(b->currRotation_);
+        t.setPositionAndRotation(b->currPosition_, b->currRotation_);
         b->syncedVersion_ = t.version();
     }
     drawnInterpolated_.clear();
@@ -436,9 +441,9 @@ struct SweepFirstTouch : btCollisionWorld::ClosestConvexResultCallback {
 bool PhysicsWorld::sweepFastBody(Rigidbody& b) {
     btRigidBody* rb = b.body_.get();
     const btTransform to = rb->getWorldTransform();
-    const btTransform from(toBt(b.preStepRotation_), toBt(b.preStepCom_));
-    const btVector3 motion = to.getOrigin() - from.getOrigin();
+    const btVector3 motion = to.getOrigin() - toBt(b.preStepCom_);
     if (motion.length() <= b.ccdThreshold_) return false;
+    const btTransform from(toBt(b.preStepRotation_), toBt(b.preStepCom_));
     btScalar first = 1.0f;
     btVector3 normal(0, 0, 0);
     btVector3 point(0, 0, 0);

@@ -4,15 +4,14 @@
 // the physics wheels, writes poses back to transforms and reports contacts and triggers.
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/RaycastHit.h"
 
 class btBroadphaseInterface;
@@ -25,6 +24,7 @@ class btDiscreteDynamicsWorld;
 namespace sky {
 
 class Collider;
+class Component;
 class Rigidbody;
 class WheelCollider;
 
@@ -74,6 +74,10 @@ public:
     /// One step without an engine around it (benchmarks, tools).
     void step(float dt);
 
+    /// Changes whenever a static collider is placed in the world, taken out of it, moved or
+    /// rebuilt (what the wheels keep of the ground starts again then).
+    std::uint64_t staticVersion() const { return staticVersion_; }
+
 private:
     friend class Collider;
     friend class Rigidbody;
@@ -93,8 +97,10 @@ private:
     void unbindCollider(Collider& c);
     void syncStatics();
     void dispatchContacts(float dt);
-    /// Swept test of a fast body's shapes from its pose before the step to its pose after;
-    /// a hit moves it back to where it first touched. True when it was moved.
+    /// Swept test of a fast body's shapes from its pose before the step to its pose after,
+    /// for a body that moved farther than its smallest half-extent (a slower one still
+    /// overlaps whatever it reached, which the contacts resolve); a hit moves it back to
+    /// where it first touched. True when it was moved.
     bool sweepFastBody(Rigidbody& b);
     Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
 
@@ -107,11 +113,27 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;
-    // Touching pairs of the last step (collider pointers, ordered) for enter/stay/exit.
-    std::set<std::pair<Collider*, Collider*>> touching_;
-    std::set<std::pair<Collider*, Collider*>> triggering_;
+    // Touching pairs of the last step (collider pointers, ordered, sorted) for
+    // enter/stay/exit, and the lists the notices are worked out in: all keep their room
+    // from step to step, so a step with contacts allocates nothing once they have grown.
+    using ColliderPair = std::pair<Collider*, Collider*>;
+    struct PairContacts {
+        ColliderPair pair{nullptr, nullptr};
+        std::vector<ContactPoint> points;  // seen from the first collider of the pair
+        Vec3 impulse{0.0f};                // on the first collider
+    };
+    std::vector<ColliderPair> touching_, triggering_;
+    std::vector<ColliderPair> touchingNow_, triggeringNow_, touchingBefore_, triggeringBefore_;
+    std::vector<PairContacts> contactPairs_;
+    std::vector<Component*> receivers_;
+    Collision noticeA_, noticeB_;
+    template <class F>
+    void forEachReceiver(Collider& c, F&& f);
+    void seenFrom(Collision& col, Collider& self, Collider& other, const PairContacts& pc,
+                  bool flip);
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::uint64_t steps_ = 0;
+    std::uint64_t staticVersion_ = 0;
     bool bindingsDirty_ = true;
     bool drawInterpolated_ = true;
     std::vector<Rigidbody*> drawnInterpolated_;  // bodies moved for drawing this frame

@@ -10,6 +10,7 @@
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WheelSolver.h"
 
 namespace sky {
 
@@ -320,15 +321,16 @@ void Rigidbody::applyFlags() {
     body_->setFlags(flags);
     if (world_) body_->setGravity(useGravity_ ? toBt(world_->gravity()) : btVector3(0, 0, 0));
     // Bullet's own swept test skips compound shapes, which every body here is; the world
-    // sweeps the body's shapes itself when it moves more than half its thinnest size in a
-    // step.
+    // sweeps the body's shapes itself when it moves farther than its smallest half-extent in
+    // a step. Slower, it still overlaps anything it reached by the step's end (its far side
+    // has not left the near face), and the contacts push it back out the way it came.
     body_->setCcdMotionThreshold(0.0f);
     ccdThreshold_ = 0.0f;
     if (ccd_ && compound_ && compound_->getNumChildShapes() > 0) {
         btVector3 lo, hi;
         compound_->getAabb(btTransform::getIdentity(), lo, hi);
         const btVector3 half = (hi - lo) * 0.5f;
-        ccdThreshold_ = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f) * 0.5f;
+        ccdThreshold_ = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
     }
 }
 
@@ -365,8 +367,7 @@ void Rigidbody::pushTransform() {
     prevRotation_ = currRotation_;
     currPosition_ = p;
     currRotation_ = q;
-    transform().setPosition(p);
-    transform().setRotation(q);
+    transform().setPositionAndRotation(p, q);
     syncedVersion_ = transform().version();
 }
 

@@ -16,6 +16,7 @@ namespace sky {
 class Collider;
 class PhysicsWorld;
 class WheelCollider;
+struct WheelBodyState;
 
 /// How a force or torque is applied.
 enum class ForceMode {
@@ -164,6 +165,8 @@ private:
     // What the wheels' sprung masses were last shared from (mass, centre, wheel mounts).
     std::vector<float> sprungKey_;
     std::vector<const void*> sprungMounts_;
+    // The wheel solver's own state for this body: the ground it keeps, its working lists.
+    std::unique_ptr<WheelBodyState> wheelState_;
     unsigned syncedVersion_ = ~0u;
     bool comSet_ = false;
     bool useGravity_ = true;

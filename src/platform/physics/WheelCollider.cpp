@@ -44,6 +44,32 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     rotation = t.rotation() * AngleAxis(steerAngle_, kWorldUp) * AngleAxis(spinDeg, kWorldRight);
 }
 
+void WheelCollider::mountPose(Vec3& position, Quat& rotation) const {
+    const Transform& t = transform();
+    if (t.version() == poseVersion_) {
+        position = posePosition_;
+        rotation = poseRotation_;
+        return;
+    }
+    poseVersion_ = t.version();
+    const Transform* parent = t.parent();
+    if (!parent || parent->parent()) {
+        position = posePosition_ = t.position();
+        rotation = poseRotation_ = t.rotation();
+        return;
+    }
+    // The parent's matrix is translation x rotation x scale; the mount's position is that
+    // matrix's columns weighted by the local position and summed in the order the product
+    // of the two matrices sums them, so the figures are the transform's own to the bit.
+    const Quat& q = parent->localRotation();
+    const glm::mat3 r = glm::mat3_cast(q);
+    const Vec3& s = parent->localScale();
+    const Vec3& p = t.localPosition();
+    position = posePosition_ =
+        ((r[0] * s.x * p.x + r[1] * s.y * p.y) + r[2] * s.z * p.z) + parent->localPosition();
+    rotation = poseRotation_ = glm::normalize(q * t.localRotation());
+}
+
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!grounded_) return false;
     hit = hit_;

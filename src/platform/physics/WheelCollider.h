@@ -65,6 +65,12 @@ public:
                                   int stepsAboveThreshold);
 
     Rigidbody* attachedRigidbody() const { return body_; }
+    /// The mount's world position and rotation, the same values its transform gives. A car's
+    /// wheel hangs straight under the car's top-level object, whose every move makes the
+    /// mount's world matrix stale: for such a mount the pose is put together from the two
+    /// local poses as that matrix would be, without building the matrix. Kept until the
+    /// mount moves, for the car and the physics step read it in turn.
+    void mountPose(Vec3& position, Quat& rotation) const;
     /// Suspension compression as a fraction of the travel (0 extended, 1 compressed).
     float compression() const { return travel_ > 0.0f ? compression_ / travel_ : 0.0f; }
     /// rad/s of the wheel's spin (the same as rpm, for tests and tuning).
@@ -106,6 +112,10 @@ private:
     float sprungMass_ = 0.0f;
     bool grounded_ = false;
     WheelHit hit_;
+    // The last mount pose handed out and the transform version it belongs to.
+    mutable unsigned poseVersion_ = ~0u;
+    mutable Vec3 posePosition_{0.0f};
+    mutable Quat poseRotation_{1, 0, 0, 0};
 };
 
 }  // namespace sky

@@ -8,10 +8,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsRay.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/physics/WheelSpin.h"
 
 namespace sky {
 
@@ -20,87 +20,15 @@ using phys::toGlm;
 
 namespace {
 
-// The nearest solid surface along the suspension, skipping the wheel's own body and triggers.
-// Boxes and spheres are tested exactly as the broadphase offers them.
-struct SuspensionRay : btCollisionWorld::ClosestRayResultCallback {
-    const btCollisionObject* self;
-    int child = -1;
-    SuspensionRay(const btVector3& from, const btVector3& to, const btCollisionObject* s)
-        : ClosestRayResultCallback(from, to), self(s) {
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self || !o->hasContactResponse()) return false;
-        if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-        btScalar fraction = 1.0f;
-        btVector3 normal;
-        int part = -1;
-        auto* me = const_cast<SuspensionRay*>(this);
-        switch (phys::exactRayTest(o, m_rayFromWorld, m_rayToWorld, fraction, normal, part)) {
-            case phys::ExactRay::NotHandled:
-                return true;
-            case phys::ExactRay::Miss:
-                return false;
-            case phys::ExactRay::Hit:
-                me->take(o, part, fraction, normal);
-                return false;
-        }
-        return true;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        const int part = (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
-                             ? r.m_localShapeInfo->m_triangleIndex
-                             : -1;
-        const btVector3 normal =
-            normalInWorld
-                ? r.m_hitNormalLocal
-                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        take(r.m_collisionObject, part, r.m_hitFraction, normal);
-        return m_closestHitFraction;
-    }
-    void take(const btCollisionObject* o, int part, btScalar fraction, const btVector3& normal) {
-        if (fraction > m_closestHitFraction) return;
-        child = part;
-        m_closestHitFraction = fraction;
-        m_collisionObject = o;
-        m_hitNormalWorld = normal;
-        m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
-    }
-};
-
 float sign(float v) {
     return v < 0.0f ? -1.0f : 1.0f;
 }
 
-// A friction curve with its divisions done once per step: the spin loop below evaluates it
-// thirty times per wheel per step.
-struct PreparedCurve {
-    float e, invE, a, invSpan, ev, av;
-    explicit PreparedCurve(const WheelFrictionCurve& c)
-        : e(std::max(c.extremumSlip, 1e-4f)),
-          invE(1.0f / e),
-          a(std::max(c.asymptoteSlip, e + 1e-4f)),
-          invSpan(1.0f / (a - e)),
-          ev(c.extremumValue),
-          av(c.asymptoteValue) {}
-    // The same shape as WheelFrictionCurve::evaluate.
-    void evaluate(float slip, float& value, float& slope) const {
-        const float s = std::fabs(slip);
-        if (s <= e) {
-            const float u = 1.0f - s * invE;
-            value = ev * (1.0f - u * u);
-            slope = 2.0f * ev * u * invE;
-        } else if (s >= a) {
-            value = av;
-            slope = 0.0f;
-        } else {
-            const float t = (s - e) * invSpan;
-            value = ev + (av - ev) * t * t * (3.0f - 2.0f * t);
-            slope = (av - ev) * 6.0f * t * (1.0f - t) * invSpan;
-        }
-    }
-};
+// The visual wheel's angle kept within one turn (a step turns it by less than a turn).
+float wrapTurn(float radians) {
+    constexpr float kTurn = 6.2831853f;
+    return std::fabs(radians) < kTurn ? radians : std::fmod(radians, kTurn);
+}
 
 }  // namespace
 
@@ -109,21 +37,34 @@ void WheelSolver::shareSprungMass(Rigidbody& body) {
     const std::size_t n = wheels.size();
     if (n == 0) return;
     // The sharing only changes with the mass, the centre of mass or where wheels are
-    // mounted; skip the solve while none of them moved.
-    std::vector<float> key = {body.mass(), body.centerOfMass().x, body.centerOfMass().y,
-                              body.centerOfMass().z};
-    std::vector<const void*> mounts;
-    key.reserve(4 + 3 * n);
-    mounts.reserve(2 * n);
-    for (WheelCollider* w : wheels) {
-        const Vec3& p = w->transform().localPosition();
-        key.insert(key.end(), {p.x, p.y, p.z});
-        mounts.push_back(w);
-        mounts.push_back(w->transform().parent());
+    // mounted; skip the solve while none of them moved (compared in place: no allocation).
+    const Vec3 bodyCom = body.centerOfMass();
+    std::vector<float>& key = body.sprungKey_;
+    std::vector<const void*>& mounts = body.sprungMounts_;
+    bool same = key.size() == 4 + 3 * n && mounts.size() == 2 * n && key[0] == body.mass() &&
+                key[1] == bodyCom.x && key[2] == bodyCom.y && key[3] == bodyCom.z;
+    for (std::size_t i = 0; same && i < n; ++i) {
+        const Transform& t = wheels[i]->transform();
+        const Vec3& p = t.localPosition();
+        same = key[4 + 3 * i] == p.x && key[5 + 3 * i] == p.y && key[6 + 3 * i] == p.z &&
+               mounts[2 * i] == wheels[i] && mounts[2 * i + 1] == t.parent();
     }
-    if (key == body.sprungKey_ && mounts == body.sprungMounts_) return;
-    body.sprungKey_ = std::move(key);
-    body.sprungMounts_ = std::move(mounts);
+    if (same) return;
+    key.resize(4 + 3 * n);
+    mounts.resize(2 * n);
+    key[0] = body.mass();
+    key[1] = bodyCom.x;
+    key[2] = bodyCom.y;
+    key[3] = bodyCom.z;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Transform& t = wheels[i]->transform();
+        const Vec3& p = t.localPosition();
+        key[4 + 3 * i] = p.x;
+        key[5 + 3 * i] = p.y;
+        key[6 + 3 * i] = p.z;
+        mounts[2 * i] = wheels[i];
+        mounts[2 * i + 1] = t.parent();
+    }
     const float m = body.mass();
     // Wheel positions in the body's frame relative to the centre of mass (x right, z forward).
     const Transform& t = body.transform();
@@ -170,57 +111,75 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
     btRigidBody* rb = body.bulletBody();
     if (!rb) return;
     shareSprungMass(body);
+    if (!body.wheelState_) body.wheelState_ = std::make_unique<WheelBodyState>();
+    WheelBodyState& state = *body.wheelState_;
     const Vec3 g = world.gravity();
     const float gLen = glm::length(g);
     const Vec3 gDir = gLen > 0.0f ? g / gLen : Vec3(0.0f);
-    const float speed = glm::length(body.velocity());
+    const Vec3 bodyVelocity = body.velocity();
+    const float speed = glm::length(bodyVelocity);
     const int steps =
         speed < body.substepSpeedThreshold() ? body.substepsBelow() : body.substepsAbove();
-    const float h = dt / static_cast<float>(steps);
-    btDiscreteDynamicsWorld& bw = world.bulletWorld();
-    int wheelCount = 0;
-    for (WheelCollider* w : body.wheels_) wheelCount += w->isActiveAndEnabled() ? 1 : 0;
 
+    // Every wheel's mount and suspension ray first, so one ground query serves them all.
+    state.mounts.clear();
+    state.rays.clear();
     for (WheelCollider* w : body.wheels_) {
         if (!w->isActiveAndEnabled()) continue;
-        const Transform& mount = w->transform();
-        const Quat mountRot = mount.rotation();
-        const Vec3 up = mountRot * kWorldUp;
-        const Vec3 mountPos = mount.position();
-        const Vec3 forward = mountRot * (AngleAxis(w->steerAngle_, kWorldUp) * kWorldForward);
+        WheelBodyState::Mount& m = state.mounts.emplace_back();
+        m.wheel = w;
+        w->mountPose(m.position, m.rotation);
+        m.up = m.rotation * kWorldUp;
+        // (Unsteered, the turn about the mount's up axis is none at all.)
+        m.forward = m.rotation * (w->steerAngle_ == 0.0f
+                                      ? kWorldForward
+                                      : AngleAxis(w->steerAngle_, kWorldUp) * kWorldForward);
+        state.rays.push_back(
+            {toBt(m.position), toBt(m.position - m.up * (w->travel_ + w->radius_))});
+    }
+    const int wheelCount = static_cast<int>(state.mounts.size());
+    state.hits.resize(state.rays.size());
+    state.ground.cast(world.bulletWorld(), world.staticVersion(), rb, toBt(bodyVelocity * dt),
+                      state.rays, state.hits);
+
+    for (int i = 0; i < wheelCount; ++i) {
+        const WheelBodyState::Mount& mnt = state.mounts[static_cast<std::size_t>(i)];
+        const WheelGroundQuery::Hit& ray = state.hits[static_cast<std::size_t>(i)];
+        WheelCollider* w = mnt.wheel;
+        const Quat& mountRot = mnt.rotation;
+        const Vec3& up = mnt.up;
+        const Vec3& mountPos = mnt.position;
+        const Vec3& forward = mnt.forward;
         const float r = w->radius_;
         const float travel = w->travel_;
         const float inertia = std::max(0.5f * w->mass_ * r * r, 1e-4f);
 
-        const btVector3 from = toBt(mountPos);
-        const btVector3 to = toBt(mountPos - up * (travel + r));
-        SuspensionRay ray(from, to, rb);
-        bw.rayTest(from, to, ray);
+        WheelSpinInputs spinIn;
+        spinIn.omega = w->omega_;
+        spinIn.inertia = inertia;
+        spinIn.radius = r;
+        spinIn.damping = w->dampingRate_;
+        spinIn.motor = w->motorTorque_;
+        spinIn.brake = w->brakeTorque_;
 
-        if (!ray.hasHit()) {
+        if (!ray.object) {
             // In the air: the suspension hangs out, and the wheel spins under its own torques.
             w->grounded_ = false;
             w->compression_ = 0.0f;
             w->hit_ = WheelHit{};
-            for (int k = 0; k < steps; ++k) {
-                float omega =
-                    (w->omega_ * inertia / h + w->motorTorque_) / (inertia / h + w->dampingRate_);
-                const float brake = w->brakeTorque_ * h / inertia;
-                omega = std::fabs(omega) <= brake ? 0.0f : omega - sign(omega) * brake;
-                w->omega_ = omega;
-                w->spin_ += omega * h;
-            }
-            w->spin_ = std::fmod(w->spin_, 6.2831853f);
+            const WheelSpinResult spun = integrateWheelSpin(spinIn, dt, steps);
+            w->omega_ = spun.omega;
+            w->spin_ = wrapTurn(w->spin_ + spun.turned);
             continue;
         }
 
-        const float hitDistance = ray.m_closestHitFraction * (travel + r);
+        const float hitDistance = ray.fraction * (travel + r);
         const float extension = std::clamp(hitDistance - r, 0.0f, travel);
         const float compression = travel - extension;
-        Vec3 normal = toGlm(ray.m_hitNormalWorld);
+        Vec3 normal = toGlm(ray.normal);
         if (glm::dot(normal, up) < 0.0f) normal = -normal;
-        const Vec3 point = toGlm(ray.m_hitPointWorld);
-        Collider* ground = world.colliderOf(ray.m_collisionObject, ray.child);
+        const Vec3 point = toGlm(ray.point);
+        Collider* ground = world.colliderOf(ray.object, ray.child);
         Rigidbody* groundBody = ground ? ground->attachedRigidbody() : nullptr;
         if (groundBody == &body) groundBody = nullptr;
 
@@ -262,39 +221,17 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
         const float slipAngle = std::atan2(vLat, std::max(std::fabs(vLong), 1e-3f));
         const float fyModel = -sign(vLat) * sc.evaluate(slipAngle) * sc.stiffness * load;
 
-        // Wheel spin over the sub-steps, the tyre's reaction linearised at each one so the
-        // spin settles rather than rings when the load is high.
-        float fxSum = 0.0f;
-        float slip = 0.0f;
-        bool held = false;
-        const PreparedCurve forwardCurve(fc);
-        const float grip = fc.stiffness * load;
-        const float invDenom = 1.0f / denom;
-        const float inertiaPerStep = inertia / h;
-        const float reaction = r * r * grip * invDenom;  // spin torque per unit curve slope
-        float curve = 0.0f, curveSlope = 0.0f;
-        float omega = w->omega_;
-        float spin = w->spin_;
-        slip = (omega * r - vLong) * invDenom;
-        forwardCurve.evaluate(slip, curve, curveSlope);
-        for (int k = 0; k < steps; ++k) {
-            const float fx0 = sign(slip) * curve * grip;
-            const float k2 = std::max(curveSlope, 0.0f) * reaction;
-            const float a = inertiaPerStep + k2;
-            const float inv = 1.0f / (a + w->dampingRate_);
-            float next = (omega * a + w->motorTorque_ - r * fx0) * inv;
-            const float brake = w->brakeTorque_ * inv;
-            held = std::fabs(next) <= brake;
-            next = held ? 0.0f : next - sign(next) * brake;
-            omega = next;
-            spin += next * h;
-            slip = (next * r - vLong) * invDenom;
-            forwardCurve.evaluate(slip, curve, curveSlope);
-            fxSum += sign(slip) * curve * grip;
-        }
-        w->omega_ = omega;
-        w->spin_ = std::fmod(spin, 6.2831853f);
-        float fx = fxSum / static_cast<float>(steps);
+        // Wheel spin over the sub-steps against the tyre's forward force.
+        const TyreCurve forwardCurve(fc);
+        spinIn.groundSpeed = vLong;
+        spinIn.slipScale = denom;
+        spinIn.grip = fc.stiffness * load;
+        spinIn.curve = &forwardCurve;
+        const WheelSpinResult spun = integrateWheelSpin(spinIn, dt, steps);
+        const bool held = spun.held;
+        w->omega_ = spun.omega;
+        w->spin_ = wrapTurn(w->spin_ + spun.turned);
+        float fx = spun.force;
 
         // Near standstill the curves cannot hold a parked car (the slip they need is a creep);
         // there the tyre gives the force that stops the patch this step, up to its grip.

@@ -3,11 +3,28 @@
 // run by the world before it integrates the step.
 #include <vector>
 
+#include "platform/core/MathUtil.h"
+#include "platform/physics/WheelGroundQuery.h"
+
 namespace sky {
 
 class PhysicsWorld;
 class Rigidbody;
 class WheelCollider;
+
+/// What the solver keeps for one body between steps: the ground near its wheels and its
+/// working lists, so a step allocates nothing.
+struct WheelBodyState {
+    struct Mount {
+        WheelCollider* wheel;
+        Quat rotation;
+        Vec3 position, up, forward;
+    };
+    WheelGroundQuery ground;
+    std::vector<Mount> mounts;
+    std::vector<WheelGroundQuery::Ray> rays;
+    std::vector<WheelGroundQuery::Hit> hits;
+};
 
 class WheelSolver {
 public:

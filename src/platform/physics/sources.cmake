@@ -10,6 +10,8 @@ list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/physics/TerrainCollider.cpp
   src/platform/physics/TerrainData.cpp
   src/platform/physics/WheelCollider.cpp
+  src/platform/physics/WheelGroundQuery.cpp
   src/platform/physics/WheelSolver.cpp
+  src/platform/physics/WheelSpin.cpp
   src/platform/physics/WheelTypes.cpp
 )

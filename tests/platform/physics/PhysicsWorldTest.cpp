@@ -301,6 +301,29 @@ TEST(PhysicsWorld, FastSphereStopsAtTheThinWall) {
     EXPECT_GT(blind.object->transform().position().z, c.wallCenter.z + 1.0f);
 }
 
+// Below the swept test's speed (a step shorter than its smallest half-extent) a ball reaching
+// the thin wall still has its centre on the near side at the step's end, and the contact stops
+// it there: at every speed up to that one, and at twice it, where the swept test takes over
+// (without it the ball's centre would land past the wall's middle and be pushed through).
+TEST(PhysicsWorld, ABallJustUnderTheSweptTestsSpeedStillStopsAtTheThinWall) {
+    for (const float perStep : {0.5f, 0.95f, 2.0f}) {  // half-extents per step
+        CourseRig rig;
+        const TestCourse& c = rig.course;
+        Ball ball = addBall(*rig.engine, c.wallCenter - Vec3(0, 0, 20.0f + 0.37f), 0.25f, 5.0f);
+        ball.body->setContinuousCollisionDetection(true);
+        ball.body->setUseGravity(false);
+        rig.steps(1);
+        const float speed = perStep * 0.25f / rig.dt();
+        ball.body->setVelocity(Vec3(0, 0, speed));
+        for (int s = 0; s < 200; ++s) {
+            rig.steps(1);
+            ASSERT_LT(ball.object->transform().position().z, c.wallCenter.z)
+                << speed << " m/s, step " << s;
+        }
+        EXPECT_LT(ball.body->velocity().z, 0.5f) << speed << " m/s";
+    }
+}
+
 TEST(PhysicsWorld, ABodyTheSweptTestStopsReportsTheSpeedItHitWith) {
     // Fast enough for the swept test (a car at 60 km/h is): the notice must carry the speed
     // the body came in with, not what is left once the sweep has stopped it.

@@ -245,6 +245,42 @@ TEST(Wheel, SubStepsChangeTheIntegrationButNotTheRestingResult) {
     EXPECT_GT(std::fabs(r1 - r30), 0.5f) << r1 << " vs " << r30;
 }
 
+// The pose the physics step reads of a wheel's mount is its transform's own, to the bit,
+// however the car's object is turned, placed and scaled; it follows the car when it moves.
+TEST(Wheel, MountPoseIsTheTransformsToTheBit) {
+    Engine e;
+    e.addSystem<PhysicsWorld>();
+    GameObject& car = e.createObject("Car");
+    GameObject& mount = e.createObject("Mount", &car.transform());
+    auto& w = mount.addComponent<WheelCollider>();
+    GameObject& deep = e.createObject("Deep", &mount.transform());
+    auto& nested = deep.addComponent<WheelCollider>();
+    std::uint32_t seed = 7;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 2000; ++i) {
+        car.transform().setPosition(Vec3(next(-500, 500), next(-50, 50), next(-500, 500)));
+        car.transform().setRotation(
+            QuatFromEuler(Vec3(next(-180, 180), next(-180, 180), next(-180, 180))));
+        if (i % 3 == 0) car.transform().setLocalScale(Vec3(next(0.5f, 2), next(0.5f, 2), 1.0f));
+        mount.transform().setLocalPosition(Vec3(next(-1, 1), next(0, 1), next(-2, 2)));
+        if (i % 5 == 0) mount.transform().setLocalEulerAngles(Vec3(0, next(-30, 30), 0));
+        deep.transform().setLocalPosition(Vec3(next(-1, 1), 0, 0));
+        for (WheelCollider* wheel : {&w, &nested}) {
+            Vec3 p;
+            Quat q;
+            wheel->mountPose(p, q);
+            const Transform& t = wheel->transform();
+            ASSERT_EQ(p.x, t.position().x) << i;
+            ASSERT_EQ(p.y, t.position().y) << i;
+            ASSERT_EQ(p.z, t.position().z) << i;
+            ASSERT_TRUE(q == t.rotation()) << i;
+        }
+    }
+}
+
 struct DropCase {
     const char* where;
     float height;
