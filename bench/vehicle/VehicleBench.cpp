@@ -5,11 +5,23 @@
 // 20 driving cars and with one car on its autopilot, in simulated seconds per wall second.
 // Every case fails rather than report a figure from cars or bodies that are not really
 // driving. The car's step also counts the heap allocations it makes.
+//
+//   vehicle_bench                             Google Benchmark runs of every case
+//   vehicle_bench --plain car|bullet|game N STEPS
+//                                             N cars (or Bullet vehicles) brought to speed,
+//                                             then exactly STEPS physics steps (game: STEPS
+//                                             frames at 60 per second) in measuredSteps(),
+//                                             for counting instructions under callgrind
+//                                             (--collect-atstart=no
+//                                             --toggle-collect='*measuredSteps*')
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -373,7 +385,55 @@ void BM_HeadlessCourseSpeed(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessCourseSpeed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// The loop a callgrind run counts: nothing else runs inside it.
+template <class Step>
+[[gnu::noinline]] void measuredSteps(int steps, Step&& step) {
+    for (int i = 0; i < steps; ++i) step();
+}
+
+int plain(const char* what, int count, int steps) {
+    std::string why;
+    if (std::strcmp(what, "bullet") == 0) {
+        BulletRun run(count);
+        run.toSpeed();
+        measuredSteps(steps, [&] {
+            run.drive();
+            run.engine.runFrame(kStep);
+        });
+        why = run.notDriving();
+    } else if (std::strcmp(what, "car") == 0 || std::strcmp(what, "game") == 0) {
+        const bool game = what[0] == 'g';
+        Engine engine;
+        DriveScene scene;
+        if (startDriving(engine, count, scene, why)) {
+            measuredSteps(steps, [&] {
+                drive(scene);
+                engine.runFrame(game ? 1.0f / 60.0f : kStep);
+            });
+            why = notDriving(scene);
+        }
+    } else {
+        std::fprintf(stderr, "vehicle_bench: --plain takes car, bullet or game, not '%s'\n",
+                     what);
+        return 2;
+    }
+    if (!why.empty()) {
+        std::fprintf(stderr, "vehicle_bench: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("%d %s step(s) with %d driving\n", steps, what, count);
+    return 0;
+}
+
 }  // namespace
 }  // namespace sky
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--plain") == 0)
+        return sky::plain(argv[2], std::max(1, std::atoi(argv[3])), std::max(0, std::atoi(argv[4])));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
