@@ -73,8 +73,15 @@ DriveSceneOptions benchScene(int cars) {
 // heading: cars side by side on one steady lock drift onto each other's circles.
 void drive(DriveScene& scene) {
     for (RavoVehicleController* car : scene.cars) {
-        car->verticalInput = car->KMh < 60.0f ? 0.7f : 0.0f;
-        car->horizontalInput = car->transform().forward().x > 0.0f ? -0.05f : 0.05f;
+        const float vertical = car->KMh < 60.0f ? 0.7f : 0.0f;
+        const float horizontal = car->transform().forward().x > 0.0f ? -0.05f : 0.05f;
+        if (car == scene.cars.front()) {
+            car->verticalInput = vertical;
+            car->horizontalInput = horizontal;
+        } else {  // an AI driver's demands, which the car takes over in its frame
+            car->AISettings.AIVerticalInput = vertical;
+            car->AISettings.AIHorizontalInput = horizontal;
+        }
     }
 }
 
@@ -92,8 +99,10 @@ void toSpeed(Engine& engine, DriveScene& scene) {
 std::string notDriving(const DriveScene& scene) {
     for (const RavoVehicleController* car : scene.cars) {
         const std::string name = car->gameObject().name();
-        if (car->_vehicleState != RavoVehicleController::ControlState::isPlayer)
-            return name + " has no driver";
+        const auto wanted = car == scene.cars.front()
+                                ? RavoVehicleController::ControlState::isPlayer
+                                : RavoVehicleController::ControlState::isAI;
+        if (car->_vehicleState != wanted) return name + " has not the driver it should";
         if (!car->theEngineIsRunning) return name + "'s engine is off";
         if (car->KMh < kDrivingKmh)
             return name + " is not rolling (" + std::to_string(car->KMh) + " km/h)";
@@ -110,12 +119,15 @@ bool startDriving(Engine& engine, int cars, DriveScene& scene, std::string& why)
         why = "the scene did not build";
         return false;
     }
-    // The scene controller's start switches every car off and puts the driver into the
-    // starting one only: the others are entered after it, and started as it starts its own,
-    // so that all of them are driven as the player's is.
+    // The scene controller's start switches every car off and puts the player into the
+    // starting one only. The others get AI drivers, as the cars and ghosts that share a
+    // course with the player would (their cameras stay off), and start their engines as the
+    // player's does; every car then takes the same inputs.
     engine.runFrame(kStep);
     for (RavoVehicleController* car : scene.cars) {
-        car->EnterInVehicle(true);
+        car->AISettings._enableTheUseOfAI = car != scene.cars.front();
+        car->AISettings.AIIsActive = car != scene.cars.front();
+        car->EnterInVehicle(car == scene.cars.front());
         car->theEngineIsRunning = car->_vehicleSettings.startOn;
     }
     toSpeed(engine, scene);
