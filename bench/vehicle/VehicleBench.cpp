@@ -5,11 +5,23 @@
 // 20 driving cars and with one car on its autopilot, in simulated seconds per wall second.
 // Every case fails rather than report a figure from cars or bodies that are not really
 // driving. The car's step also counts the heap allocations it makes.
+//
+//   vehicle_bench                             Google Benchmark runs of every case
+//   vehicle_bench --plain car|bullet|game N STEPS
+//                                             N cars (or Bullet vehicles) brought to speed,
+//                                             then exactly STEPS physics steps (game: STEPS
+//                                             frames at 60 per second) in measuredSteps(),
+//                                             for counting instructions under callgrind
+//                                             (--collect-atstart=no
+//                                             --toggle-collect='*measuredSteps*')
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -61,8 +73,15 @@ DriveSceneOptions benchScene(int cars) {
 // heading: cars side by side on one steady lock drift onto each other's circles.
 void drive(DriveScene& scene) {
     for (RavoVehicleController* car : scene.cars) {
-        car->verticalInput = car->KMh < 60.0f ? 0.7f : 0.0f;
-        car->horizontalInput = car->transform().forward().x > 0.0f ? -0.05f : 0.05f;
+        const float vertical = car->KMh < 60.0f ? 0.7f : 0.0f;
+        const float horizontal = car->transform().forward().x > 0.0f ? -0.05f : 0.05f;
+        if (car == scene.cars.front()) {
+            car->verticalInput = vertical;
+            car->horizontalInput = horizontal;
+        } else {  // an AI driver's demands, which the car takes over in its frame
+            car->AISettings.AIVerticalInput = vertical;
+            car->AISettings.AIHorizontalInput = horizontal;
+        }
     }
 }
 
@@ -80,8 +99,10 @@ void toSpeed(Engine& engine, DriveScene& scene) {
 std::string notDriving(const DriveScene& scene) {
     for (const RavoVehicleController* car : scene.cars) {
         const std::string name = car->gameObject().name();
-        if (car->_vehicleState != RavoVehicleController::ControlState::isPlayer)
-            return name + " has no driver";
+        const auto wanted = car == scene.cars.front()
+                                ? RavoVehicleController::ControlState::isPlayer
+                                : RavoVehicleController::ControlState::isAI;
+        if (car->_vehicleState != wanted) return name + " has not the driver it should";
         if (!car->theEngineIsRunning) return name + "'s engine is off";
         if (car->KMh < kDrivingKmh)
             return name + " is not rolling (" + std::to_string(car->KMh) + " km/h)";
@@ -98,12 +119,15 @@ bool startDriving(Engine& engine, int cars, DriveScene& scene, std::string& why)
         why = "the scene did not build";
         return false;
     }
-    // The scene controller's start switches every car off and puts the driver into the
-    // starting one only: the others are entered after it, and started as it starts its own,
-    // so that all of them are driven as the player's is.
+    // The scene controller's start switches every car off and puts the player into the
+    // starting one only. The others get AI drivers, as the cars and ghosts that share a
+    // course with the player would (their cameras stay off), and start their engines as the
+    // player's does; every car then takes the same inputs.
     engine.runFrame(kStep);
     for (RavoVehicleController* car : scene.cars) {
-        car->EnterInVehicle(true);
+        car->AISettings._enableTheUseOfAI = car != scene.cars.front();
+        car->AISettings.AIIsActive = car != scene.cars.front();
+        car->EnterInVehicle(car == scene.cars.front());
         car->theEngineIsRunning = car->_vehicleSettings.startOn;
     }
     toSpeed(engine, scene);
@@ -373,7 +397,55 @@ void BM_HeadlessCourseSpeed(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessCourseSpeed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// The loop a callgrind run counts: nothing else runs inside it.
+template <class Step>
+[[gnu::noinline]] void measuredSteps(int steps, Step&& step) {
+    for (int i = 0; i < steps; ++i) step();
+}
+
+int plain(const char* what, int count, int steps) {
+    std::string why;
+    if (std::strcmp(what, "bullet") == 0) {
+        BulletRun run(count);
+        run.toSpeed();
+        measuredSteps(steps, [&] {
+            run.drive();
+            run.engine.runFrame(kStep);
+        });
+        why = run.notDriving();
+    } else if (std::strcmp(what, "car") == 0 || std::strcmp(what, "game") == 0) {
+        const bool game = what[0] == 'g';
+        Engine engine;
+        DriveScene scene;
+        if (startDriving(engine, count, scene, why)) {
+            measuredSteps(steps, [&] {
+                drive(scene);
+                engine.runFrame(game ? 1.0f / 60.0f : kStep);
+            });
+            why = notDriving(scene);
+        }
+    } else {
+        std::fprintf(stderr, "vehicle_bench: --plain takes car, bullet or game, not '%s'\n",
+                     what);
+        return 2;
+    }
+    if (!why.empty()) {
+        std::fprintf(stderr, "vehicle_bench: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("%d %s step(s) with %d driving\n", steps, what, count);
+    return 0;
+}
+
 }  // namespace
 }  // namespace sky
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--plain") == 0)
+        return sky::plain(argv[2], std::max(1, std::atoi(argv[3])), std::max(0, std::atoi(argv[4])));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

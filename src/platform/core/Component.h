@@ -55,9 +55,12 @@ public:
     virtual void onAwake() {}
     virtual void onEnable() {}
     virtual void onStart() {}
-    virtual void onUpdate() {}
-    virtual void onFixedUpdate() {}
-    virtual void onLateUpdate() {}
+    // A component whose class leaves one of the three per-frame hooks to this base says so
+    // the first time it is called, and the engine stops calling it: a scene holds hundreds
+    // of components, most of them with no per-frame work.
+    virtual void onUpdate() { noUpdate_ = true; }
+    virtual void onFixedUpdate() { noFixedUpdate_ = true; }
+    virtual void onLateUpdate() { noLateUpdate_ = true; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onCollisionEnter(const Collision&) {}
@@ -88,6 +91,9 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;  // destruction requested; takes effect at the end of the frame
     bool dead_ = false;       // onDestroy delivered
+    bool noUpdate_ = false;   // the class has no onUpdate of its own
+    bool noFixedUpdate_ = false;
+    bool noLateUpdate_ = false;
 };
 
 }  // namespace sky

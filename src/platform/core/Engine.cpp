@@ -64,6 +64,25 @@ void Engine::birthPending() {
 
 void Engine::registerComponent(Component& c) {
     components_.push_back(&c);
+    hookCallersStale();
+}
+
+void Engine::callHook(HookCallers& callers, bool Component::*hasNone, void (Component::*hook)()) {
+    if (callers.stale) {
+        callers.list.clear();
+        for (Component* c : components_)
+            if (!(c->*hasNone)) callers.list.push_back(c);
+        callers.stale = false;
+    }
+    // Components added by a hook wait for the next pass, as they always have; none goes away
+    // before the frame ends.
+    const std::size_t n = callers.list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = callers.list[i];
+        if (!c->live_ || !c->started_) continue;
+        (c->*hook)();
+        if (c->*hasNone) callers.stale = true;
+    }
 }
 
 void Engine::deliverActivation(GameObject& o, bool nowActive) {
@@ -229,8 +248,10 @@ void Engine::compact() {
     cleanupSteps_ += components_.size() + startQueue_.size() + routines_.size() + unborn_.size() +
                      objects_.size();
     auto deadComp = [](Component* c) { return c->dead_; };
+    const std::size_t componentsBefore = components_.size();
     components_.erase(std::remove_if(components_.begin(), components_.end(), deadComp),
                       components_.end());
+    if (components_.size() != componentsBefore) hookCallersStale();
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), deadComp),
                       startQueue_.end());
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
@@ -279,11 +300,7 @@ void Engine::fixedStep(float step) {
     time_.fixedTime += static_cast<double>(std::max(step, 0.0f));
     time_.time = time_.fixedTime;
     time_.deltaTime = step;
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->live_ && c->started_) c->onFixedUpdate();
-    }
+    callHook(fixedUpdateCallers_, &Component::noFixedUpdate_, &Component::onFixedUpdate);
     for (auto& s : systems_) s->onPhysicsStep(*this, step);
     time_.inFixedStep = false;
     time_.time = savedTime;
@@ -322,17 +339,9 @@ void Engine::runFrame(float realDelta) {
     }
     time_.time = std::max(time_.time, time_.fixedTime);
 
-    std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->live_ && c->started_) c->onUpdate();
-    }
+    callHook(updateCallers_, &Component::noUpdate_, &Component::onUpdate);
     resumeRoutines();
-    n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->live_ && c->started_) c->onLateUpdate();
-    }
+    callHook(lateUpdateCallers_, &Component::noLateUpdate_, &Component::onLateUpdate);
     for (auto& s : systems_) s->onRender(*this);
     --hookDepth_;
 

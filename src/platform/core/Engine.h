@@ -173,6 +173,18 @@ private:
     void compact();
     bool doLoadScene(const SceneEntry& entry);
 
+    /// The components whose class has its own version of one per-frame hook, in the order
+    /// of components_; made again after components come or go or one turns out to have none.
+    struct HookCallers {
+        std::vector<Component*> list;
+        bool stale = true;
+    };
+    void callHook(HookCallers& callers, bool Component::*hasNone, void (Component::*hook)());
+    HookCallers updateCallers_, fixedUpdateCallers_, lateUpdateCallers_;
+    void hookCallersStale() {
+        updateCallers_.stale = fixedUpdateCallers_.stale = lateUpdateCallers_.stale = true;
+    }
+
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<Component*> startQueue_;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -49,8 +50,13 @@ public:
     }
     template <class T>
     T* getComponent() const {
-        for (const auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get()); p && !c->dead_) return p;
+        for (const auto& c : components_) {
+            Component* raw = c.get();
+            if (raw->dead_) continue;
+            // Most lookups name the component's own class, which needs no walk of its bases.
+            if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
+            if (auto* p = dynamic_cast<T*>(raw)) return p;
+        }
         return nullptr;
     }
     template <class T>

@@ -57,6 +57,7 @@ std::size_t Transform::detachFromParent() {
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->isChildOf(*this)) return;  // would make a loop
+    const unsigned versionBefore = version();
     Vec3 p = position();
     Quat q = rotation();
     Vec3 s = lossyScale();
@@ -76,6 +77,9 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
             localPosition_ = p;
         }
     }
+    // Under its new ancestors the sum could be smaller than one a reader already holds.
+    const unsigned versionNow = version();
+    if (versionNow <= versionBefore) version_ += versionBefore - versionNow;
     markDirty();
     owner_->refreshActive();
 }
@@ -100,16 +104,27 @@ Transform* Transform::find(std::string_view path) const {
 }
 
 void Transform::markDirty() {
-    // Children are visited only while they are clean; a dirty child's subtree is dirty too.
+    ++version_;  // the descendants' versions grow with it
+    markStale();
+}
+
+void Transform::markStale() {
+    // A moving car marks its many parts several times a frame, and nobody reads most of them
+    // in between: a subtree that is stale already stays as it is.
     dirty_ = true;
-    ++version_;
-    for (Transform* c : children_) c->markDirty();
+    for (Transform* c : children_)
+        if (!c->dirty_) c->markStale();
 }
 
 void Transform::updateWorld() const {
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, then the
+    // translation as the last column.
+    Mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1.0f);
     if (parent_) {
         world_ = parent_->localToWorldMatrix() * local;
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);

@@ -82,14 +82,19 @@ public:
     /// Turns the forward axis to the target with `up` (world up unless given) as up.
     void lookAt(const Vec3& target, const Vec3& up = kWorldUp);
 
-    /// Bumped on every change of this transform's world pose; renderers and physics use it
-    /// to skip unchanged objects.
-    unsigned version() const { return version_; }
+    /// Grows on every change of this transform's world pose (its own changes and its
+    /// ancestors' alike); renderers and physics use it to skip unchanged objects.
+    unsigned version() const {
+        unsigned v = 0;
+        for (const Transform* t = this; t; t = t->parent_) v += t->version_;
+        return v;
+    }
 
 private:
     friend class GameObject;
     friend class Engine;
     void markDirty();
+    void markStale();
     void updateWorld() const;
     /// Returns how many siblings it looked at.
     std::size_t detachFromParent();
@@ -101,10 +106,12 @@ private:
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
 
+    /// The cached world pose is stale. A stale transform's descendants are all stale too
+    /// (a child reads its parent's pose to refresh its own), so marking stops at them.
     mutable bool dirty_ = true;
     mutable Mat4 world_{1.0f};
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    unsigned version_ = 0;
+    unsigned version_ = 0;  ///< this transform's own changes; version() adds the ancestors'
 };
 
 }  // namespace sky

@@ -38,10 +38,21 @@ float WheelCollider::rpm() const {
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     const Transform& t = transform();
-    const Vec3 up = t.up();
+    // Asked several times a frame (wheel meshes, sounds, marks) for a pose that changes once
+    // a physics step or when the car is drawn between steps.
+    const unsigned version = t.version();
+    if (worldPose_.version == version && worldPose_.spin == spin_ &&
+        worldPose_.steer == steerAngle_ && worldPose_.drop == travel_ - compression_) {
+        position = worldPose_.position;
+        rotation = worldPose_.rotation;
+        return;
+    }
+    const Quat mount = t.rotation();
+    const Vec3 up = mount * kWorldUp;
     position = t.position() - up * (travel_ - compression_);
     const float spinDeg = spin_ * 180.0f / std::numbers::pi_v<float>;
-    rotation = t.rotation() * AngleAxis(steerAngle_, kWorldUp) * AngleAxis(spinDeg, kWorldRight);
+    rotation = mount * AngleAxis(steerAngle_, kWorldUp) * AngleAxis(spinDeg, kWorldRight);
+    worldPose_ = {version, spin_, steerAngle_, travel_ - compression_, position, rotation};
 }
 
 void WheelCollider::mountPose(Vec3& position, Quat& rotation) const {

@@ -113,6 +113,14 @@ private:
     bool grounded_ = false;
     WheelHit hit_;
     // The last mount pose handed out and the transform version it belongs to.
+    /// The last answer of GetWorldPose and what it was worked out from.
+    struct WorldPose {
+        unsigned version = ~0u;
+        float spin = 0, steer = 0, drop = 0;
+        Vec3 position{0.0f};
+        Quat rotation{1, 0, 0, 0};
+    };
+    mutable WorldPose worldPose_;
     mutable unsigned poseVersion_ = ~0u;
     mutable Vec3 posePosition_{0.0f};
     mutable Quat poseRotation_{1, 0, 0, 0};

@@ -10,8 +10,10 @@ CanvasGroup::Effect CanvasGroup::effectOn(const GameObject& object) {
     Effect e;
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject().getComponents<CanvasGroup>()) {
-            if (!g->isActiveAndEnabled()) continue;
+        // Every selectable asks every frame: no list is made for the answer.
+        for (const auto& c : t->gameObject().components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            if (!g || !g->isActiveAndEnabled()) continue;
             e.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             e.interactable = e.interactable && g->interactable;
             e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;

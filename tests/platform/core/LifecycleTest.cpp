@@ -280,5 +280,46 @@ TEST(Lifecycle, ReparentingKeepsTheWorldPoseAndFollowsTheNewParentsActivity) {
     EXPECT_NEAR(o.transform().lossyScale().x, 1.0f, 1e-6f);
 }
 
+// A stale subtree is not walked again when its ancestor moves once more, yet every level of
+// it still reads the new pose and shows a new version each time, so physics and renderers
+// that keep a version notice every move, and a move to a new parent never brings a version
+// back to one already handed out.
+TEST(Lifecycle, MovesReachEveryDescendantAndTheirVersionsOnlyGrow) {
+    Engine e;
+    GameObject& root = e.createObject("Root");
+    GameObject& mid = e.createObject("Mid", &root.transform());
+    GameObject& leaf = e.createObject("Leaf", &mid.transform());
+    mid.transform().setLocalPosition({0, 1, 0});
+    leaf.transform().setLocalPosition({0, 0, 2});
+    EXPECT_NEAR(glm::length(leaf.transform().position() - Vec3(0, 1, 2)), 0.0f, 1e-6f);
+
+    std::vector<unsigned> seen{leaf.transform().version()};
+    for (float x : {5.0f, 7.0f, 9.0f}) {  // each move leaves the leaf unread, then reads it
+        root.transform().setPosition({x, 0, 0});
+        seen.push_back(leaf.transform().version());
+        root.transform().setPosition({x, 0, 3});
+        seen.push_back(leaf.transform().version());
+        EXPECT_NEAR(glm::length(leaf.transform().position() - Vec3(x, 1, 5)), 0.0f, 1e-6f) << x;
+    }
+    root.transform().setRotation(AngleAxis(90.0f, kWorldUp));  // +Z now points along +X
+    seen.push_back(leaf.transform().version());
+    EXPECT_NEAR(glm::length(leaf.transform().position() - Vec3(9 + 2, 1, 3)), 0.0f, 1e-5f);
+    mid.transform().setLocalPosition({0, 4, 0});
+    seen.push_back(leaf.transform().version());
+    EXPECT_NEAR(leaf.transform().position().y, 4.0f, 1e-5f);
+
+    // Off the two-level chain to the root of the scene: fewer ancestors to add up.
+    leaf.transform().setParent(nullptr);
+    seen.push_back(leaf.transform().version());
+    EXPECT_NEAR(glm::length(leaf.transform().position() - Vec3(11, 4, 3)), 0.0f, 1e-5f);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]) << i;
+
+    // Under a moved parent again, still stale from its own move: the parent's next move
+    // reaches it.
+    leaf.transform().setParent(&mid.transform());
+    root.transform().setPosition({0, 0, 0});
+    EXPECT_NEAR(glm::length(leaf.transform().position() - Vec3(2, 4, 0)), 0.0f, 1e-5f);
+}
+
 }  // namespace
 }  // namespace sky
