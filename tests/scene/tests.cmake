@@ -8,6 +8,7 @@ skyway_test(scene_controller_tests
   tests/scene/OnFootTest.cpp
   tests/scene/WalkerTest.cpp
   tests/scene/SwitchBarTest.cpp
+  tests/scene/ExampleSceneTest.cpp
 )
 skyway_test(scene_controller_gl_tests
   tests/scene/TouchUiPictureTest.cpp

@@ -66,22 +66,13 @@ void ExampleCar::onAwake() {
                     materials[slot]->setColor(paint);
         }
         if (aiTarget) {
+            // The car takes the AI driver itself once the follower is active.
+            c->AISettings._enableTheUseOfAI = true;
             auto& ai = o->addComponent<RavoAIFollowTargetExample>();
             ai._target = aiTarget;
             ai.vehicleSpeedKMh = vehicleSpeedKMh;
         }
     }
-}
-
-void ExampleCar::onUpdate() {
-    // The controller parks every car when it starts; the AI takes its car in the first
-    // frame after that.
-    RavoVehicleController* c = car.get();
-    if (handedToAi_ || !c || !aiTarget) return;
-    handedToAi_ = true;
-    if (c->_vehicleState != RavoVehicleController::ControlState::isNull) return;
-    c->EnterInVehicle(false);
-    c->theEngineIsRunning = true;
 }
 
 void PrimitiveShape::onAwake() {

@@ -25,8 +25,7 @@ public:
 };
 
 /// A car at this marker's place and heading. With an `aiTarget` the example AI driver gets
-/// the car and chases the target from the first frame on; a player who takes the car over
-/// keeps it.
+/// the car and chases the target whenever no player drives it.
 class ExampleCar : public Component {
 public:
     std::string carName = "Ravo";  ///< the car object's name (the controller starts by it)
@@ -47,10 +46,6 @@ public:
     }
 
     void onAwake() override;
-    void onUpdate() override;
-
-private:
-    bool handedToAi_ = false;
 };
 
 /// A box, sphere or cylinder drawn on this object in one colour (with a glow of its own for
