@@ -40,8 +40,7 @@ struct Example {
         registerExampleScene(rig.engine);
         LogCapture log;
         EXPECT_TRUE(rig.engine.loadSceneNow(kExampleSceneName));
-        for (const LogLine& l : log.lines())
-            EXPECT_NE(l.level, LogLevel::Error) << l.text;
+        for (const LogLine& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
         c = RavoSceneController::findInScene(rig.engine);
         scene = rig.engine.findObjectOfType<ExampleScene>();
         bar = rig.engine.findObjectOfType<UI_ChangeVehiclesKelt>();
@@ -64,7 +63,8 @@ struct Example {
         Vec3 out = door.transform().position() - v.transform().position();
         out.y = 0.0f;
         player->getComponent<Rigidbody>()->teleport(
-            door.transform().position() + glm::normalize(out) * 0.8f, player->transform().rotation());
+            door.transform().position() + glm::normalize(out) * 0.8f,
+            player->transform().rotation());
         rig.frames(2, kDt);
         rig.input->injectKey(KeyCode::T, true);
         rig.frames(1, kDt);

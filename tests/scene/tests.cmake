@@ -12,4 +12,5 @@ skyway_test(scene_controller_tests
 )
 skyway_test(scene_controller_gl_tests
   tests/scene/TouchUiPictureTest.cpp
+  tests/scene/ExampleScenePictureTest.cpp
 )
