@@ -149,6 +149,15 @@ TEST(ExampleScene, DrivingShowsTheHelpPanelWithTheBoundKeysAndTheSwitchBarMovesT
     EXPECT_EQ(x.driving(), 0);
     EXPECT_TRUE(x.player->activeSelf());
     EXPECT_FALSE(x.scene->backGround->gameObject().activeSelf());
+    // The walker's body came out with it, beside the car it left, standing on the ground.
+    RavoVehicleController& left = *x.car("RavoAI");
+    float nearest = 1e9f;
+    for (const auto& door : left.doorPosition)
+        nearest = std::min(
+            nearest, glm::distance(door->transform().position(), x.player->transform().position()));
+    EXPECT_LT(nearest, 0.6f);
+    EXPECT_NEAR(x.player->getComponent<Rigidbody>()->position().y,
+                x.player->transform().position().y, 1e-3f);
 }
 
 TEST(ExampleScene, DayAndNightChangeTheSunTheSkyAndTheStreetLamps) {
