@@ -5,6 +5,8 @@
 #include "app/CommandLine.h"
 #include "content/CarPrefab.h"
 #include "content/course/CoursePreview.h"
+#include "content/example/ExampleParts.h"
+#include "content/example/ExampleSceneRegistration.h"
 #include "content/sandbox/SandboxScene.h"
 #include "game/FlowScenes.h"
 #include "game/GameComponents.h"
@@ -27,6 +29,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerVehicleComponents(registry);
     registerSceneComponents(registry);
     registerGameComponents(registry);
+    registerExampleComponents(registry);
 }
 
 void registerAllComponentsOnce() {
@@ -69,6 +72,8 @@ void registerAllScenes(Engine& engine, const Options& options) {
     engine.scenes().add(kTouchUiPreviewScene, -1, [](Engine& e) { return BuildTouchUiPreview(e); });
     // The course kit's showcase: the example level with a ramp, a gap and a narrow bridge.
     registerCoursePreview(engine, "levels/level03.json");
+    // On foot beside three cars, with the switch bar, the help panel and day and night.
+    registerExampleScene(engine);
 
     LevelCourseOptions level;
     level.driveFile = car.driveFile;

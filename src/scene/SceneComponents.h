@@ -1,6 +1,7 @@
 #pragma once
-// Registers the level UI's component types (hold buttons, sticks, drawn pictures) for scene
-// and prefab files.
+// Registers the level UI's component types (hold buttons, sticks, drawn pictures), the
+// walking player, the vehicle-switch bar and the example scene's pieces for scene and prefab
+// files.
 namespace sky {
 
 class ComponentRegistry;

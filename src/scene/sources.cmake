@@ -1,9 +1,12 @@
 list(APPEND SKYWAY_GAME_SOURCES
   src/scene/Controls.cpp
   src/scene/DriveScene.cpp
+  src/scene/ExampleScene.cpp
+  src/scene/FlyCamera.cpp
   src/scene/Joystick.cpp
   src/scene/RavoAIFollowTargetExample.cpp
   src/scene/RavoButton.cpp
+  src/scene/RavoRigidbodyController.cpp
   src/scene/RavoSceneController.cpp
   src/scene/RavoSceneControllerInput.cpp
   src/scene/RavoSceneControllerOnFoot.cpp
@@ -13,4 +16,5 @@ list(APPEND SKYWAY_GAME_SOURCES
   src/scene/SimpleRuteExample.cpp
   src/scene/TouchIcon.cpp
   src/scene/TouchUiPreviewScene.cpp
+  src/scene/UI_ChangeVehiclesKelt.cpp
 )

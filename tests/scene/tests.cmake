@@ -5,7 +5,12 @@ skyway_test(scene_controller_tests
   tests/scene/GamepadDrivingTest.cpp
   tests/scene/LevelUiTest.cpp
   tests/scene/LevelScreensTest.cpp
+  tests/scene/OnFootTest.cpp
+  tests/scene/WalkerTest.cpp
+  tests/scene/SwitchBarTest.cpp
+  tests/scene/ExampleSceneTest.cpp
 )
 skyway_test(scene_controller_gl_tests
   tests/scene/TouchUiPictureTest.cpp
+  tests/scene/ExampleScenePictureTest.cpp
 )
