@@ -9,6 +9,10 @@ skyway_test(game_flow_tests
   tests/game/MusicTest.cpp
   tests/game/FinishDurabilityTest.cpp
 )
+skyway_test(level_file_tests
+  tests/game/FlowRig.cpp
+  tests/game/LevelFilesTest.cpp
+)
 skyway_test(game_run_tests
   tests/game/RunReportTest.cpp
 )
