@@ -12,6 +12,7 @@ list(APPEND SKYWAY_GAME_SOURCES
   src/game/KeltGauges.cpp
   src/game/LevelAutopilot.cpp
   src/game/LevelCourse.cpp
+  src/game/LevelWatch.cpp
   src/game/LevelExit.cpp
   src/game/Levels.cpp
   src/game/Mirrors.cpp

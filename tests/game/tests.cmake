@@ -12,6 +12,7 @@ skyway_test(game_flow_tests
 skyway_test(level_file_tests
   tests/game/FlowRig.cpp
   tests/game/LevelFilesTest.cpp
+  tests/game/LevelWatchTest.cpp
 )
 skyway_test(game_run_tests
   tests/game/RunReportTest.cpp
