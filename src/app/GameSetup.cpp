@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "content/CarPrefab.h"
+#include "content/course/CourseBuilder.h"
 #include "content/course/CoursePreview.h"
 #include "content/sandbox/SandboxScene.h"
 #include "game/FlowScenes.h"
@@ -28,6 +29,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerVehicleComponents(registry);
     registerSceneComponents(registry);
     registerGameComponents(registry);
+    registerCourseComponents(registry);
 }
 
 void registerAllComponentsOnce() {

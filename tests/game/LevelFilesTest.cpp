@@ -13,12 +13,16 @@
 #include <set>
 
 #include "FlowRig.h"
+#include "app/GameSetup.h"
 #include "content/course/CourseBuilder.h"
+#include "game/DeathOfMap.h"
 #include "game/LevelAutopilot.h"
 #include "game/Levels.h"
+#include "game/OutOfMap.h"
 #include "game/PlayRecord.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "support/TestSupport.h"
@@ -163,6 +167,30 @@ TEST(LevelFiles, AMissingOrBrokenFileIsShownAndLoggedWithItsPlaceAndNothingPlays
         menu->gameObject().getComponent<Button>()->press();
         rig.frames(2);
         EXPECT_EQ(rig.scene(), "MainMenuScene");
+    }
+}
+
+TEST(LevelFiles, TheFilesDeathZonesShareTheRestartOfTheCoursesOuterVolume) {
+    // The course kit alone, as the course preview builds it: the behaviours come from the
+    // names in the file and nobody wires them to each other.
+    registerAllComponentsOnce();
+    Engine engine;
+    engine.addSystem<PhysicsWorld>();
+    LogCapture log;
+    CourseBuild course;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(buildCourse(engine, "levels/level03.json", &course, &errors))
+        << (errors.empty() ? "" : errors.front());
+    test::runFrames(engine, 2);
+    EXPECT_FALSE(log.contains(LogLevel::Error, "no outer volume")) << "a death zone has none";
+    const CourseVolume* outer = course.volume("OutOfMap");
+    ASSERT_NE(outer, nullptr);
+    const auto zones = course.volumesOf("DeathZone");
+    ASSERT_FALSE(zones.empty());
+    for (const CourseVolume* z : zones) {
+        auto* death = z->object->getComponent<DeathOfMap>();
+        ASSERT_NE(death, nullptr);
+        EXPECT_EQ(death->outOfMap.get(), outer->object->getComponent<OutOfMap>());
     }
 }
 
