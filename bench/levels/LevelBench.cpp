@@ -155,7 +155,34 @@ void BM_LevelFrameGl(benchmark::State& state) {
     state.counters["residentMB"] = residentMB();
 }
 
+// The same frame with the null renderer: the game's own work (physics, the car, the
+// autopilot, the UI) apart from what the GL driver does, which on a machine without a GPU
+// is the software rasteriser's.
+void BM_LevelFrameHeadless(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    static const int level = largestLevel();
+    if (level == 0) {
+        state.SkipWithError("no level file");
+        return;
+    }
+    Engine e;
+    e.addSystem<Input>(Input::Source::Injected);
+    e.addSystem<UiSystem>().setScreenSize(Vec2(1280.0f, 720.0f));
+    e.addSystem<PhysicsWorld>();
+    auto& r = e.addSystem<NullRenderer>(1280, 720);
+    LevelCourse made;
+    if (!build(e, level, state, &made, true)) return;
+    for (int i = 0; i < 180; ++i) e.runFrame(kFrame);
+    for (auto _ : state) e.runFrame(kFrame);
+    state.counters["level"] = level;
+    state.counters["drawCalls"] = r.stats().drawCalls;
+    state.counters["kmh"] = made.car ? made.car->KMh : 0.0f;
+    state.counters["residentMB"] = residentMB();
+}
+
 }  // namespace
+
+BENCHMARK(BM_LevelFrameHeadless)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LevelFrameGl)
     ->Arg(0)
