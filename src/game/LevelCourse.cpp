@@ -283,6 +283,13 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
             made.centre = &com->gameObject();
         if (made.centre) made.centre->addComponent<SphereCollider>().setRadius(0.15f);
         if (course) addCourseGrounds(*car);
+        // The steering wheel, the dials and their needles throw their shadows inside the
+        // cab, where nobody sees them: the shadow pass is spared their draws.
+        for (GameObject* inside : {car->_steeringWheel.steeringWheelObject.get(),
+                                   car->_speedometer._speedometerModel2.masterObject.get()})
+            if (inside)
+                for (MeshRenderer* r : inside->getComponentsInChildren<MeshRenderer>(true))
+                    r->castShadows = false;
         if (options.tune) options.tune(*car);
 
         auto* controller = ui->getComponent<RavoSceneController>();
