@@ -71,8 +71,8 @@ bool LevelWatch::build(Engine& engine) {
         // The first build reads the file as the level always does and remembers the text, so
         // the first look compares against what was built.
         std::string error;
-        read_ = readDataFile(assetPath(options_.courseFile), LevelFile::kMaxBytes, seen_, &error);
-        if (!read_) seen_.clear();
+        if (!readDataFile(assetPath(options_.courseFile), LevelFile::kMaxBytes, seen_, &error))
+            seen_.clear();
         read_ = true;
         auto level = std::make_shared<LevelRecord>();
         std::vector<std::string> ignored;

@@ -116,6 +116,24 @@ TEST(LevelWatch, AnEditIsPlayedWithTheCameraKeptAndABrokenOneLeavesTheLastGood) 
     EXPECT_TRUE(watch.errors().empty());
     EXPECT_FLOAT_EQ(finishZ(rig.engine), 90.0f);
     EXPECT_EQ(rig.engine.find("LevelWatchErrors"), nullptr);
+
+    // An edit that reads but does not build (a behaviour's field of the wrong kind): the
+    // last course that built comes back, with the reason over it.
+    std::string unbuildable = straight(60);
+    unbuildable.replace(unbuildable.find(R"("component": "Finish")"),
+                        std::string(R"("component": "Finish")").size(),
+                        R"("component": "Finish", "fields": {"control": 5})");
+    std::ofstream(file) << unbuildable;
+    now += 1.0;
+    rig.frames(5);
+    EXPECT_EQ(watch.reloads(), 2);
+    EXPECT_FLOAT_EQ(finishZ(rig.engine), 90.0f);
+    ASSERT_FALSE(watch.errors().empty());
+    EXPECT_NE(watch.errors().front().find(file + ": /finish/fields/control: "), std::string::npos)
+        << watch.errors().front();
+    EXPECT_NE(rig.engine.find("LevelWatchErrors"), nullptr);
+    EXPECT_EQ(rig.engine.find("LevelErrorCanvas"), nullptr) << "the level's error screen stayed";
+    EXPECT_NE(rig.engine.findObjectOfType<RavoVehicleController>(), nullptr);
 }
 
 }  // namespace
