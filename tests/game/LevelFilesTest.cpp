@@ -194,5 +194,34 @@ TEST(LevelFiles, TheFilesDeathZonesShareTheRestartOfTheCoursesOuterVolume) {
     }
 }
 
+TEST(LevelFiles, TheAutopilotHoldsTheRoutesSpeedsAndSlowsInTimeForASlowerStretch) {
+    // 40 km/h, then 80, then 40 again from 300 m on: the car is down to the last before it
+    // gets there, not after.
+    const std::string file = test::tempDir("level-file-speeds") + "/speeds.json";
+    std::ofstream(file) << R"({"pieces": [{"type": "Straight", "length": 420}],
+        "start": {"at": 5}, "finish": {"at": -10}, "outOfMap": {"margin": 30},
+        "route": [{"at": 0, "speed": 40}, {"at": 120, "speed": 40}, {"at": 125, "speed": 80},
+                  {"at": 295, "speed": 80}, {"at": 300, "speed": 40}, {"at": 420, "speed": 40}],
+        "scenery": {"trees": {"count": 0}, "rocks": {"count": 0}}})";
+    test::FlowRig rig("level-file-speeds-rig", 1, [&](int) {
+        LevelCourseOptions o;
+        o.courseFile = file;
+        o.autopilot = true;
+        return o;
+    });
+    ASSERT_TRUE(rig.load("Level1"));
+    RavoVehicleController* car = rig.level.car;
+    ASSERT_NE(car, nullptr);
+    auto speedAt = [&](float z) {
+        const bool got = rig.until([&] { return car->transform().position().z >= z; }, 3000);
+        EXPECT_TRUE(got) << "the car never got to " << z << " m";
+        return car->KMh;
+    };
+    EXPECT_NEAR(speedAt(110.0f), 40.0f, 5.0f);
+    EXPECT_NEAR(speedAt(250.0f), 80.0f, 6.0f);
+    EXPECT_LT(speedAt(300.0f), 46.0f) << "too fast into the slow stretch";
+    EXPECT_NEAR(speedAt(380.0f), 40.0f, 5.0f);
+}
+
 }  // namespace
 }  // namespace sky
