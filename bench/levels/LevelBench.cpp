@@ -13,6 +13,7 @@
 #include "content/course/CourseBuilder.h"
 #include "game/LevelCourse.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
 #include "platform/input/Input.h"
@@ -80,6 +81,63 @@ void BM_LevelLoad(benchmark::State& state) {
         state.ResumeTiming();
         LevelCourse made;
         if (!build(*e, level, state, &made)) break;
+        e->runFrame(kFrame);
+        state.PauseTiming();
+        length = made.course ? made.course->length : 0.0;
+        state.counters["residentMB"] = residentMB();
+        e.reset();
+        state.ResumeTiming();
+    }
+    state.counters["courseM"] = length;
+}
+
+/// A course as long as the longest a level is meant to be (90 s for a good player, some
+/// 1.6 km): the longest level file present with its pieces laid three times over, written
+/// beside the benchmark's other temporary files. Empty when there is no level file.
+std::string longCourseFile(int from) {
+    std::ifstream in(assetPath(levelFileOf(from)));
+    Json level = Json::parse(in, nullptr, false);
+    if (level.is_discarded() || !level.contains("pieces")) return {};
+    Json pieces = Json::array();
+    for (int k = 0; k < 3; ++k)
+        for (const Json& p : level["pieces"]) pieces.push_back(p);
+    level["pieces"] = pieces;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "skyway-bench-long-course.json").string();
+    std::ofstream(path) << level.dump(1);
+    return path;
+}
+
+void BM_LevelLoadLongCourse(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    static int from = 0;
+    static std::string file;
+    if (file.empty()) {
+        const std::vector<int> present = levelFilesPresent();
+        if (!present.empty()) from = present.back();
+        if (from) file = longCourseFile(from);
+    }
+    if (file.empty()) {
+        state.SkipWithError("no level file to lengthen");
+        return;
+    }
+    registerAllComponentsOnce();
+    double length = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<Engine>();
+        e->addSystem<PhysicsWorld>();
+        e->addSystem<NullRenderer>(1280, 720);
+        state.ResumeTiming();
+        LevelCourseOptions o;
+        o.courseFile = file;
+        LevelCourse made;
+        std::vector<std::string> errors;
+        if (!BuildLevelCourse(*e, from, o, &made, &errors)) {
+            state.SkipWithError(errors.empty() ? "the course did not build"
+                                               : errors.front().c_str());
+            break;
+        }
         e->runFrame(kFrame);
         state.PauseTiming();
         length = made.course ? made.course->length : 0.0;
@@ -182,6 +240,7 @@ void BM_LevelFrameHeadless(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_LevelLoadLongCourse)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrameHeadless)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LevelFrameGl)
