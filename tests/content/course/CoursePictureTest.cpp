@@ -181,7 +181,7 @@ TEST_P(LevelStartPicture, TheLevelIsSeenThroughTheCarsCameraAtTheStart) {
     std::vector<std::string> errors;
     ASSERT_TRUE(BuildLevelCourse(*engine_, n, options, &level, &errors))
         << (errors.empty() ? "" : errors.front());
-    test::runFrames(*engine_, 40);
+    test::runFrames(*engine_, 12);
     Camera* camera = VehicleCameraRig::currentCamera(*level.car);
     ASSERT_NE(camera, nullptr) << "the car has no camera on at the start";
     EXPECT_TRUE(camera->gameObject().activeInHierarchy());
