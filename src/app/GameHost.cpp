@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/GameSetup.h"
+#include "game/LevelWatch.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/InputUiBridge.h"
 #include "platform/app/PlatformAppServices.h"
@@ -194,7 +195,12 @@ int GameHost::runScene() {
                      known.c_str());
         return 2;
     }
-    if (!engine.loadSceneNow(scene)) return 1;
+    // A scene that could not be built may still show why (a level's broken file): in a
+    // window the player gets to read it, and a watched level plays once its file is mended.
+    // The run fails all the same unless it is.
+    const bool built = engine.loadSceneNow(scene);
+    auto* watch = engine.system<LevelWatch>();
+    if (!built && !window_ && !watch) return 1;
 
     FrameLoopOptions loop;
     loop.frames = options_.frames;
@@ -210,13 +216,16 @@ int GameHost::runScene() {
     const FrameLoopResult result =
         window_ ? runWindowed(engine, *window_, {}, loop) : runHeadless(engine, loop);
 
+    // Mended by the watch, or left for the menu from the screen that said what was wrong.
+    const bool recovered =
+        built || (watch && watch->reloads() > 0) || engine.activeSceneName() != scene;
     if (options_.screenshot && (!result.screenshotTaken || screenshotFailed_)) {
         if (!result.screenshotTaken)
             Log::error("no screenshot: the game ended after " + std::to_string(result.frames) +
                        " of " + std::to_string(loop.screenshotAfterFrame) + " frames");
         return 1;
     }
-    return 0;
+    return recovered ? 0 : 1;
 }
 
 }  // namespace sky

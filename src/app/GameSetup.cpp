@@ -4,12 +4,14 @@
 
 #include "app/CommandLine.h"
 #include "content/CarPrefab.h"
+#include "content/course/CourseBuilder.h"
 #include "content/course/CoursePreview.h"
 #include "content/example/ExampleParts.h"
 #include "content/example/ExampleSceneRegistration.h"
 #include "content/sandbox/SandboxScene.h"
 #include "game/FlowScenes.h"
 #include "game/GameComponents.h"
+#include "game/LevelWatch.h"
 #include "game/Levels.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/ComponentRegistry.h"
@@ -29,6 +31,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerVehicleComponents(registry);
     registerSceneComponents(registry);
     registerGameComponents(registry);
+    registerCourseComponents(registry);
     registerExampleComponents(registry);
 }
 
@@ -81,6 +84,14 @@ void registerAllScenes(Engine& engine, const Options& options) {
     level.carFile = car.carFile;
     level.autopilot = car.autopilot;
     registerFlowScenes(engine, level);
+    if (options.watch && options.level) {
+        // The watched level is built from the last version of its file that built.
+        const int n = *options.level;
+        level.courseFile = levelFileOf(n);
+        auto& watch = engine.addSystem<LevelWatch>(n, level);
+        engine.scenes().add(Levels::sceneName(n), n,
+                            [w = &watch](Engine& e) { return w->build(e); });
+    }
 }
 
 const std::vector<std::string_view>& playerCarScenes() {

@@ -13,6 +13,9 @@ void DeathOfMap::onStart() {
     engineVolume = fade_.engineVolume;
     wheelImpactVolume = fade_.wheelImpactVolume;
     collisionVolume = fade_.collisionVolume;
+    // A zone built from a level file cannot name the outer volume (the course kit makes
+    // that one last, around everything else): the level's own is the one to share.
+    if (!outOfMap) outOfMap.reset(engine().findObjectOfType<OutOfMap>());
     if (!outOfMap) Log::error(gameObject().name() + ": no outer volume to share the restart with");
 }
 

@@ -515,4 +515,8 @@ bool buildCourse(Engine& engine, const std::string& levelFile, CourseBuild* out,
     return buildCourse(engine, levelFile, CourseBuildOptions{}, out, errors);
 }
 
+void registerCourseComponents(ComponentRegistry& registry) {
+    registry.add<CourseMover>("CourseMover");
+}
+
 }  // namespace sky

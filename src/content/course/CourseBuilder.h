@@ -89,6 +89,9 @@ struct CourseBuildOptions {
 /// read or holds an error.
 bool buildCourse(Engine& engine, const std::string& levelFile, CourseBuild* out,
                  std::vector<std::string>* errors);
+
+/// Registers the kit's component types (the moving obstacle) for scene files.
+void registerCourseComponents(ComponentRegistry& registry);
 bool buildCourse(Engine& engine, const std::string& levelFile, const CourseBuildOptions& options,
                  CourseBuild* out, std::vector<std::string>* errors);
 /// Builds a level already read; `name` names it in messages.

@@ -3,6 +3,9 @@
 // rises out of it and sinks back, or turns about its middle. It is moved in physics steps
 // from a count of its own steps, so its motion repeats exactly from run to run and a car
 // pushed by it is pushed the same way every time.
+#include <array>
+#include <string_view>
+
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/MathUtil.h"
@@ -25,6 +28,7 @@ public:
 
     template <class V>
     void fields(V& v) {
+        v("motion", motion);
         v("origin", origin);
         v("axis", axis);
         v("travel", travel, Range{0, 1000});
@@ -45,5 +49,9 @@ public:
 private:
     long long steps_ = 0;
 };
+
+constexpr std::array<std::string_view, 3> enumNames(CourseMover::Motion) {
+    return {"Slide", "Lift", "Spin"};
+}
 
 }  // namespace sky

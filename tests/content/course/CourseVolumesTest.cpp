@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "CourseFixture.h"
+#include "content/course/CourseMover.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneFile.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -193,6 +195,31 @@ TEST(CourseVolumes, ComponentFieldsOfTheWrongKindFailTheBuildByPlace) {
         << joined(rig.errors);
     EXPECT_EQ(rig.engine.find("Course"), nullptr);
     EXPECT_EQ(rig.engine.find("GasStation"), nullptr);
+}
+
+TEST(CourseMover, IsReadFromASceneFileWithItsMotion) {
+    ComponentRegistry registry;
+    registerCourseComponents(registry);
+    Engine engine;
+    SceneLoadOptions options;
+    options.registry = &registry;
+    options.log = false;
+    const SceneLoadResult r = SceneFile::loadText(engine, R"({"objects": [{"name": "Gate",
+        "components": [{"type": "CourseMover", "fields": {"motion": "Lift", "travel": 3,
+        "period": 2, "origin": [1, 0, 4]}}]}]})",
+                                                  "movers.json", options);
+    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front());
+    auto* mover = engine.findObjectOfType<CourseMover>();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->motion, CourseMover::Motion::Lift);
+    EXPECT_EQ(mover->travel, 3.0f);
+    // Half a cycle on, a lift is at the top of its travel.
+    EXPECT_NEAR(mover->positionAt(1.0).y - mover->positionAt(0.0).y, 3.0f, 1e-4f);
+    const SceneLoadResult bad = SceneFile::loadText(
+        engine, R"({"objects": [{"name": "G", "components": [{"type": "CourseMover",
+        "fields": {"motion": "Wobble"}}]}]})",
+        "movers.json", options);
+    EXPECT_FALSE(bad.ok());
 }
 
 }  // namespace

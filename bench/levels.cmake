@@ -1,0 +1,1 @@
+skyway_bench(bench_levels bench/levels/LevelBench.cpp)
