@@ -11,6 +11,7 @@
 
 #include "app/GameRun.h"
 #include "app/GameSetup.h"
+#include "game/LevelCourse.h"
 #include "game/Levels.h"
 
 namespace sky {
@@ -234,6 +235,7 @@ const std::vector<OptionRow>& optionTable() {
          }},
         {"--autopilot", false,
          [](Options& o, auto&, auto&) { return flag(&Options::autopilot, o); }},
+        {"--watch", false, [](Options& o, auto&, auto&) { return flag(&Options::watch, o); }},
         {"--tilt-keys", true, tiltKeys},
         {"--platform", true, platformName},
         {"--touch", false, [](Options& o, auto&, auto&) { return flag(&Options::touch, o); }},
@@ -259,6 +261,11 @@ bool checkCombination(Options& o, std::string& error) {
             return false;
         }
         o.scene = Levels::sceneName(*o.level);
+    }
+    if (o.watch && (!o.level || levelFileOf(*o.level).empty())) {
+        error = "option --watch needs --level N of a level built from its file (1 to " +
+                std::to_string(kLevelsWithFiles) + ")";
+        return false;
     }
     WindowSettings unused;
     if (!makeWindowSettings(o.display, unused, error)) return false;
@@ -324,6 +331,8 @@ std::string usageText() {
            "  --autopilot         an AI driver takes the player's car round the course\n"
            "                      (these four: in the scenes with a car: sandbox, TestCourse\n"
            "                      and the levels)\n"
+           "  --watch             with --level N: build the level again whenever its file\n"
+           "                      changes, keeping the camera\n"
            "  --tilt-keys L,R     keys that tilt a pretend phone (key names, e.g. Q,E)\n"
            "  --platform NAME     act as on NAME (Android: the phone's controls)\n"
            "  --touch             input as on a phone: touch controls, the mouse as a finger\n"

@@ -52,6 +52,8 @@ struct Options {
     std::optional<std::string> car;
     /// --autopilot: an AI driver follows the course's route.
     bool autopilot = false;
+    /// --watch: with --level N, the level is built again whenever its file changes.
+    bool watch = false;
 };
 
 /// Parses argv (without the program name). On a bad command line returns false with a

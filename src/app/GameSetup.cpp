@@ -8,6 +8,7 @@
 #include "content/sandbox/SandboxScene.h"
 #include "game/FlowScenes.h"
 #include "game/GameComponents.h"
+#include "game/LevelWatch.h"
 #include "game/Levels.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/ComponentRegistry.h"
@@ -76,6 +77,14 @@ void registerAllScenes(Engine& engine, const Options& options) {
     level.carFile = car.carFile;
     level.autopilot = car.autopilot;
     registerFlowScenes(engine, level);
+    if (options.watch && options.level) {
+        // The watched level is built from the last version of its file that built.
+        const int n = *options.level;
+        level.courseFile = levelFileOf(n);
+        auto& watch = engine.addSystem<LevelWatch>(n, level);
+        engine.scenes().add(Levels::sceneName(n), n,
+                            [w = &watch](Engine& e) { return w->build(e); });
+    }
 }
 
 const std::vector<std::string_view>& playerCarScenes() {

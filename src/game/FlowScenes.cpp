@@ -114,9 +114,13 @@ bool BuildGameCompletedScene(Engine& engine) {
 void registerFlowScenes(Engine& engine, const LevelCourseOptions& level) {
     engine.scenes().add("MainMenuScene", kMainMenuBuildIndex,
                         [](Engine& e) { return BuildMainMenuStandIn(e); });
-    for (int n = 1; n <= Levels::NUMBER_OF_LEVELS; ++n)
+    for (int n = 1; n <= Levels::NUMBER_OF_LEVELS; ++n) {
+        // The levels with a file play its course, read again at each load; the rest stand in.
+        LevelCourseOptions options = level;
+        options.courseFile = levelFileOf(n);
         engine.scenes().add(Levels::sceneName(n), n,
-                            [n, level](Engine& e) { return BuildLevelCourse(e, n, level); });
+                            [n, options](Engine& e) { return BuildLevelCourse(e, n, options); });
+    }
     engine.scenes().add("GameCompletedScene", kGameCompletedBuildIndex,
                         [](Engine& e) { return BuildGameCompletedScene(e); });
     engine.scenes().add("RateScene", kRateSceneBuildIndex,

@@ -1,19 +1,23 @@
 #include "game/LevelCourse.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "content/CarPrefab.h"
+#include "content/course/CourseBuilder.h"
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxCourseLook.h"
 #include "game/ButtonSound.h"
 #include "game/ClapSound.h"
 #include "game/DeathOfMap.h"
 #include "game/Finish.h"
+#include "game/FlowScenes.h"
 #include "game/FlowUi.h"
 #include "game/GameMusic.h"
 #include "game/GasStation.h"
 #include "game/KeltGauges.h"
+#include "game/LevelAutopilot.h"
 #include "game/Levels.h"
 #include "game/OutOfMap.h"
 #include "game/Restart.h"
@@ -21,6 +25,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefab.h"
 #include "platform/physics/BoxCollider.h"
@@ -33,6 +38,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiImage.h"
 #include "scene/RavoAIFollowTargetExample.h"
 #include "scene/RavoSceneController.h"
@@ -122,7 +128,72 @@ void standInNotice(Engine& engine, int level, GameObject& hudCanvas) {
                   TextAnchor::MiddleCenter, Color(1.0f, 0.85f, 0.3f, 1.0f));
 }
 
+/// Where a level that cannot be played leaves the player: what is wrong, each message
+/// naming the file and the place in it, and the way back to the menu.
+void errorScreen(Engine& engine, int level, const std::vector<std::string>& problems) {
+    flowui::backdropCamera(engine, Color(0.12f, 0.05f, 0.05f, 1.0f)).addComponent<AudioListener>();
+    GameObject& canvas = flowui::canvas(engine, "LevelErrorCanvas", 60);
+    flowui::label(engine, "Title", canvas.transform(), Vec2(0.5f, 1.0f), Vec2(0.0f, -110.0f),
+                  Vec2(1700.0f, 100.0f), "LEVEL " + std::to_string(level) + " CANNOT BE PLAYED",
+                  64.0f);
+    std::string text;
+    constexpr std::size_t kShown = 8;  // the rest are in the log
+    for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
+        text += (i ? "\n" : "") + printableText(problems[i], 160);
+    if (problems.size() > kShown)
+        text += "\n... and " + std::to_string(problems.size() - kShown) + " more in the log";
+    flowui::label(engine, "Errors", canvas.transform(), Vec2(0.5f), Vec2(0.0f, 20.0f),
+                  Vec2(1800.0f, 640.0f), text, 28.0f, TextAnchor::MiddleLeft,
+                  Color(1.0f, 0.8f, 0.75f, 1.0f));
+    Button& back =
+        flowui::button(engine, "menu", canvas.transform(), Vec2(0.5f, 0.0f), Vec2(0.0f, 110.0f),
+                       Vec2(520.0f, 100.0f), "MAIN MENU", Color(0.25f, 0.45f, 0.85f, 1.0f));
+    Engine* e = &engine;
+    back.onClick.addListener([e] { e->loadScene(kMainMenuBuildIndex); });
+}
+
+/// How the car grips on the course's grounds, by the tag the kit gives each ground's road;
+/// the paved grounds keep the car's own grip.
+void addCourseGrounds(RavoVehicleController& car) {
+    struct Grip {
+        const char* tag;
+        float forward, sideways, torque;
+    };
+    static constexpr Grip grips[] = {
+        {"Gravel", 1.0f, 0.7f, 0.8f}, {"Dirt", 1.1f, 0.9f, 0.9f}, {"Grass", 0.9f, 0.7f, 0.8f},
+        {"Snow", 0.6f, 0.45f, 0.6f},  {"Ice", 0.3f, 0.25f, 0.4f},
+    };
+    auto& grounds = car._groundFriction.grounds;
+    for (const Grip& g : grips) {
+        const bool known = std::any_of(grounds.begin(), grounds.end(),
+                                       [&](const auto& e) { return e.groundTag == g.tag; });
+        if (known) continue;  // the car's file says it
+        GroundFrictionSubClass entry;
+        entry.name = g.tag;
+        entry.groundTag = g.tag;
+        entry.forwardFriction = g.forward;
+        entry.sidewaysFriction = g.sideways;
+        entry.torqueInThisGround = g.torque;
+        grounds.push_back(entry);
+    }
+}
+
+/// The game's behaviour of a volume the kit made: the one the file named, or put on it now
+/// when the file named none (or one this build lacks).
+template <class T>
+T& behaviourOn(GameObject& volume) {
+    if (T* t = volume.getComponent<T>()) return *t;
+    return volume.addComponent<T>();
+}
+
 }  // namespace
+
+std::string levelFileOf(int level) {
+    if (level < 1 || level > kLevelsWithFiles) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "levels/level%02d.json", level);
+    return name;
+}
 
 bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& options,
                       LevelCourse* out, std::vector<std::string>* errors) {
@@ -135,7 +206,8 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         if (!script) problems.push_back(error);
     }
 
-    // A level that cannot be built as asked leaves nothing of itself behind.
+    // A level that cannot be built as asked leaves nothing of itself behind but the screen
+    // that says why.
     const std::vector<GameObject*> before = engine.rootObjects();
     auto fail = [&] {
         for (const std::string& p : problems) Log::error(p);
@@ -144,23 +216,46 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         for (GameObject* o : engine.rootObjects())
             if (std::find(before.begin(), before.end(), o) == before.end()) made.push_back(o);
         engine.destroyImmediate(made);
+        errorScreen(engine, level, problems);
         return false;
     };
 
     LevelCourse made;
+    std::shared_ptr<CourseBuild> course;
+    const bool fromFile = !options.courseFile.empty() || options.courseLevel;
+    if (fromFile && problems.empty()) {
+        // The kit's messages are told here with the rest, so each is logged once.
+        CourseBuildOptions kit;
+        kit.log = false;
+        course = std::make_shared<CourseBuild>();
+        const std::string name =
+            options.courseFile.empty() ? Levels::sceneName(level) : options.courseFile;
+        const bool built =
+            options.courseLevel
+                ? buildCourse(engine, *options.courseLevel, name, kit, course.get(), &problems)
+                : buildCourse(engine, name, kit, course.get(), &problems);
+        for (const std::string& w : course->warnings) Log::warning(w);
+        if (!built && problems.empty())
+            problems.push_back(name + ": the course could not be built");
+        if (!problems.empty()) return fail();
+        made.course = course;
+    }
+
     const float length = std::max(options.length, 10.0f);
     const float width = std::max(options.width, 4.0f);
-    made.start = Vec3(0.0f, 0.6f, 0.0f);
+    made.start = course ? course->start : Vec3(0.0f, 0.6f, 0.0f);
     {
         // Wired completely before anything wakes: the car registers with the controller and
         // the controller finds its references when the scope closes.
         Engine::BuildScope scope(engine);
 
-        // From 15 m behind the start to 25 m past the finish, or as far as asked.
-        const float ahead = options.roadLength > 0.0f ? options.roadLength : length + 25.0f;
-        GameObject& road = engine.createObject("Road");
-        road.transform().setPosition(Vec3(0.0f, -0.5f, (ahead - 15.0f) * 0.5f));
-        road.addComponent<BoxCollider>().setSize(Vec3(width, 1.0f, ahead + 15.0f));
+        if (!course) {
+            // From 15 m behind the start to 25 m past the finish, or as far as asked.
+            const float ahead = options.roadLength > 0.0f ? options.roadLength : length + 25.0f;
+            GameObject& road = engine.createObject("Road");
+            road.transform().setPosition(Vec3(0.0f, -0.5f, (ahead - 15.0f) * 0.5f));
+            road.addComponent<BoxCollider>().setSize(Vec3(width, 1.0f, ahead + 15.0f));
+        }
 
         GameObject* ui = nullptr;
         if (problems.empty()) {
@@ -172,6 +267,7 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         if (problems.empty()) {
             CarSpawn spawn;
             spawn.position = made.start;
+            if (course) spawn.headingDegrees = course->startHeading;
             spawn.overridesFile = options.carFile;
             carObject = spawnCar(engine, spawn, &problems);
         }
@@ -186,6 +282,7 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
             com && com->gameObject().compareTag("COM"))
             made.centre = &com->gameObject();
         if (made.centre) made.centre->addComponent<SphereCollider>().setRadius(0.15f);
+        if (course) addCourseGrounds(*car);
         if (options.tune) options.tune(*car);
 
         auto* controller = ui->getComponent<RavoSceneController>();
@@ -198,33 +295,50 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         controller->car.reset(carObject);
 
         made.fade = &fadeOverlay(engine);
-        made.finish = &volume(engine, "Finish", Vec3(0.0f, 3.0f, length), Vec3(width, 6.0f, 3.0f));
-        made.finish->addComponent<Finish>().control.reset(ui);
-        made.outerVolume = &volume(engine, "OutOfMap", Vec3(0.0f, 10.0f, length * 0.5f + 5.0f),
-                                   Vec3(width + 16.0f, 30.0f, length + 60.0f));
-        auto& outOfMap = made.outerVolume->addComponent<OutOfMap>();
+        if (course) {
+            for (const CourseVolume& v : course->volumes) {
+                if (v.kind == "Finish" && !made.finish) made.finish = v.object;
+                if (v.kind == "OutOfMap" && !made.outerVolume) made.outerVolume = v.object;
+                if (v.kind == "DeathZone") made.deathZones.push_back(v.object);
+                if (v.kind == "GasStation") made.gasStations.push_back(v.object);
+            }
+            if (!made.finish || !made.outerVolume) {
+                problems.push_back(course->file + ": the course has no " +
+                                   (made.finish ? "outer volume" : "finish"));
+                return fail();
+            }
+        } else {
+            made.finish =
+                &volume(engine, "Finish", Vec3(0.0f, 3.0f, length), Vec3(width, 6.0f, 3.0f));
+            made.outerVolume = &volume(engine, "OutOfMap", Vec3(0.0f, 10.0f, length * 0.5f + 5.0f),
+                                       Vec3(width + 16.0f, 30.0f, length + 60.0f));
+            for (std::size_t i = 0; i < options.deathZones.size(); ++i) {
+                const LevelVolume& z = options.deathZones[i];
+                made.deathZones.push_back(
+                    &volume(engine, "DeathZone" + std::to_string(i + 1), z.center, z.size));
+            }
+            for (std::size_t i = 0; i < options.gasStations.size(); ++i) {
+                const LevelVolume& g = options.gasStations[i];
+                GameObject& stop =
+                    volume(engine, "GasStation" + std::to_string(i + 1), g.center, g.size);
+                stop.addComponent<GasStation>().fuel = g.fuel;
+                made.gasStations.push_back(&stop);
+            }
+        }
+        behaviourOn<Finish>(*made.finish).control.reset(ui);
+        auto& outOfMap = behaviourOn<OutOfMap>(*made.outerVolume);
         outOfMap.animator.reset(made.fade);
         outOfMap.car.reset(carObject);
         outOfMap.sceneController.reset(ui);
         controller->outOfMap.reset(made.outerVolume);
-        for (std::size_t i = 0; i < options.deathZones.size(); ++i) {
-            const LevelVolume& z = options.deathZones[i];
-            GameObject& zone =
-                volume(engine, "DeathZone" + std::to_string(i + 1), z.center, z.size);
-            auto& death = zone.addComponent<DeathOfMap>();
+        for (GameObject* zone : made.deathZones) {
+            auto& death = behaviourOn<DeathOfMap>(*zone);
             death.animator.reset(made.fade);
             death.car.reset(carObject);
             death.sceneController.reset(ui);
             death.outOfMap.reset(&outOfMap);
-            made.deathZones.push_back(&zone);
         }
-        for (std::size_t i = 0; i < options.gasStations.size(); ++i) {
-            const LevelVolume& g = options.gasStations[i];
-            GameObject& stop =
-                volume(engine, "GasStation" + std::to_string(i + 1), g.center, g.size);
-            stop.addComponent<GasStation>().fuel = g.fuel;
-            made.gasStations.push_back(&stop);
-        }
+        for (GameObject* stop : made.gasStations) behaviourOn<GasStation>(*stop);
 
         GameObject& soundtrack = engine.createObject("Soundtrack");
         soundtrack.setTag("GameMusic");
@@ -245,11 +359,17 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
         GameObject& hud = flowui::canvas(engine, "HudCanvas", -1);
         made.hud = &hudPanel(engine, hud);
         car->_speedometer._speedometerModel1.canvas_Gauges.reset(made.hud);
-        if (options.standInNotice) standInNotice(engine, level, hud);
+        if (!course && options.standInNotice) standInNotice(engine, level, hud);
 
         if (script) {
             // A drive file plays through the controller, as the player's keys would.
             controller->driverScript = DriveScriptPlayer(std::move(*script));
+        } else if (options.autopilot && course) {
+            car->AISettings._enableTheUseOfAI = true;
+            auto& pilot = carObject->addComponent<LevelAutopilot>();
+            pilot.car.reset(car);
+            for (const CourseRoutePoint& p : course->route)
+                pilot.route.push_back({p.position, p.speedKMh});
         } else if (options.autopilot) {
             car->AISettings._enableTheUseOfAI = true;
             GameObject& target = engine.createObject("RouteTarget");
@@ -271,23 +391,25 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
             }
         }
 
-        if (options.look) {
-            // Only the road is solid and unpainted here; the volumes are triggers.
-            AddSandboxCourseLook(engine);
-            AddSandboxSun(engine);
-            paint(engine, *made.finish, Vec3(0.0f, 2.5f, 0.0f), Vec3(width, 0.6f, 0.3f),
-                  Color(0.95f, 0.95f, 0.95f, 1.0f));
-            paint(engine, *made.finish, Vec3(0.0f, -2.98f, 0.0f), Vec3(width, 0.02f, 1.0f),
-                  Color(0.9f, 0.9f, 0.9f, 1.0f));
-            for (const float side : {-1.0f, 1.0f})
-                paint(engine, *made.finish, Vec3(side * width * 0.5f, -0.5f, 0.0f),
-                      Vec3(0.3f, 5.0f, 0.3f), Color(0.85f, 0.1f, 0.1f, 1.0f));
-            for (GameObject* g : made.gasStations)
-                paint(engine, *g,
-                      Vec3(0.0f, -g->getComponent<BoxCollider>()->size().y * 0.5f + 0.01f, 0.0f),
-                      Vec3(g->getComponent<BoxCollider>()->size().x, 0.02f,
-                           g->getComponent<BoxCollider>()->size().z),
-                      Color(0.95f, 0.75f, 0.1f, 1.0f));
+        if (options.look || course) {
+            if (!course) {
+                // Only the road is solid and unpainted here; the volumes are triggers. A
+                // course from a file brings its own look, its arch and its fuel stops' canopies.
+                AddSandboxCourseLook(engine);
+                AddSandboxSun(engine);
+                paint(engine, *made.finish, Vec3(0.0f, 2.5f, 0.0f), Vec3(width, 0.6f, 0.3f),
+                      Color(0.95f, 0.95f, 0.95f, 1.0f));
+                paint(engine, *made.finish, Vec3(0.0f, -2.98f, 0.0f), Vec3(width, 0.02f, 1.0f),
+                      Color(0.9f, 0.9f, 0.9f, 1.0f));
+                for (const float side : {-1.0f, 1.0f})
+                    paint(engine, *made.finish, Vec3(side * width * 0.5f, -0.5f, 0.0f),
+                          Vec3(0.3f, 5.0f, 0.3f), Color(0.85f, 0.1f, 0.1f, 1.0f));
+                for (GameObject* g : made.gasStations) {
+                    const Vec3 size = g->getComponent<BoxCollider>()->size();
+                    paint(engine, *g, Vec3(0.0f, -size.y * 0.5f + 0.01f, 0.0f),
+                          Vec3(size.x, 0.02f, size.z), Color(0.95f, 0.75f, 0.1f, 1.0f));
+                }
+            }
             std::vector<WheelCollider*> wheels;
             for (int i = 0; i < 4; ++i) wheels.push_back(car->mainWheel(i));
             const CarBlueprint blueprint;

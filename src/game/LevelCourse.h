@@ -1,14 +1,18 @@
 #pragma once
-// A level scene as the game plays it, on a plain stand-in course until the level's own
-// course is built: a straight road from the start to a finish line, the player's car, the
-// level UI (the "ControlGravi" prefab with its scene controller), the finish volume, the
-// outer volume that encloses the playable area, any death zones and fuel stops asked for,
-// the HUD with the speed and the level, the full-screen fade that leads to a restart, the
-// level music, the applause, the click and the advert service. The screen and the log say
-// that the course is a stand-in.
+// A level scene as the game plays it: the course, the player's car, the level UI (the
+// "ControlGravi" prefab with its scene controller), the finish volume, the outer volume that
+// encloses the playable area, the death zones and fuel stops, the HUD with the speed and the
+// level, the full-screen fade that leads to a restart, the level music, the applause, the
+// click and the advert service.
 //
-// The same builder makes the tiny levels the flow tests play.
+// The course comes from the level's file (assets/levels/levelNN.json) through the course
+// kit, which makes the road, the volumes, the props, the sky and the autopilot's route; the
+// game puts its own behaviour on the volumes and wires them to the car and the controller.
+// A level without a file yet plays on a plain stand-in: a straight road to a finish line,
+// and the screen and the log say so. The same builder makes the tiny levels the flow tests
+// play.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,8 @@ namespace sky {
 
 class Animator;
 class Engine;
+struct CourseBuild;
+struct LevelRecord;
 class GameObject;
 class RavoSceneController;
 class RavoVehicleController;
@@ -29,6 +35,14 @@ struct LevelVolume {
 };
 
 struct LevelCourseOptions {
+    /// The level file the course is built from (below the assets root, or absolute); empty:
+    /// the stand-in straight of the fields below.
+    std::string courseFile;
+    /// The level already read (the designer's watch keeps the last good one): built instead
+    /// of reading `courseFile`, which still names it in messages.
+    std::shared_ptr<const LevelRecord> courseLevel;
+
+    // The stand-in straight.
     float length = 120.0f;  ///< m from the start to the finish line
     float width = 14.0f;    ///< m, the road
     /// m of road ahead of the start; 0: on past the finish. A shorter road ends in a drop
@@ -62,11 +76,19 @@ struct LevelCourse {
     Animator* fade = nullptr;
     GameObject* hud = nullptr;
     Vec3 start{0.0f};
+    /// The course the kit built from the level's file; null on the stand-in.
+    std::shared_ptr<const CourseBuild> course;
 };
 
+/// The level file of level `level` when the level has one: "levels/levelNN.json" for the
+/// levels built from files (1 … kLevelsWithFiles), empty for the rest.
+std::string levelFileOf(int level);
+inline constexpr int kLevelsWithFiles = 12;
+
 /// Builds level `level` into the engine's current scene. False, with the reasons logged
-/// (and in `errors`), when a file the options name cannot be read or the level UI cannot
-/// be placed.
+/// (and in `errors`), when a file the options name cannot be read or holds an error, or the
+/// level UI cannot be placed; nothing of the level is left then but a screen that shows
+/// the reasons (each naming the file and the place in it) and leads back to the menu.
 bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& options,
                       LevelCourse* out = nullptr, std::vector<std::string>* errors = nullptr);
 

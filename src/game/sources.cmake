@@ -10,7 +10,9 @@ list(APPEND SKYWAY_GAME_SOURCES
   src/game/GameMusic.cpp
   src/game/GasStation.cpp
   src/game/KeltGauges.cpp
+  src/game/LevelAutopilot.cpp
   src/game/LevelCourse.cpp
+  src/game/LevelWatch.cpp
   src/game/LevelExit.cpp
   src/game/Levels.cpp
   src/game/Mirrors.cpp

@@ -109,6 +109,20 @@ INSTANTIATE_TEST_SUITE_P(Scenes, CarOptionsPerScene,
                              return name;
                          });
 
+TEST(CommandLine, WatchIsForALevelBuiltFromItsFile) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"--level", "3", "--watch"}, o, error)) << error;
+    EXPECT_TRUE(o.watch);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--watch"},
+                                                 {"--scene", "sandbox", "--watch"},
+                                                 {"--level", "13", "--watch"}}) {
+        Options bad;
+        EXPECT_FALSE(parseCommandLine(args, bad, error)) << args.back();
+        EXPECT_NE(error.find("--watch needs --level N"), std::string::npos) << error;
+    }
+}
+
 TEST(CommandLine, GoodOptionsAreRead) {
     Options o;
     std::string error;

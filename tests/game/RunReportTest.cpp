@@ -107,7 +107,7 @@ TEST(RunReport, AReportThatCannotBeWrittenFailsTheRunAndLeavesNothing) {
                           {"/dev/full", "could not be written"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const ExeRun r = runExe("--headless --level 2 --frames 30 --report " + c.path + prefs);
+        const ExeRun r = runExe("--headless --level 20 --frames 30 --report " + c.path + prefs);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
@@ -116,8 +116,8 @@ TEST(RunReport, AReportThatCannotBeWrittenFailsTheRunAndLeavesNothing) {
     // A report file that is there is replaced whole.
     const std::string kept = dir + "/kept.json";
     std::ofstream(kept) << "an earlier report";
-    ASSERT_EQ(runExe("--headless --level 2 --frames 30 --report " + kept + prefs).status, 0);
-    EXPECT_EQ(Json::parse(readWhole(kept)).at("scene"), "Level2");
+    ASSERT_EQ(runExe("--headless --level 20 --frames 30 --report " + kept + prefs).status, 0);
+    EXPECT_EQ(Json::parse(readWhole(kept)).at("scene"), "Level20");
 }
 
 /// Loudest sample of a recording.

@@ -9,6 +9,11 @@ skyway_test(game_flow_tests
   tests/game/MusicTest.cpp
   tests/game/FinishDurabilityTest.cpp
 )
+skyway_test(level_file_tests
+  tests/game/FlowRig.cpp
+  tests/game/LevelFilesTest.cpp
+  tests/game/LevelWatchTest.cpp
+)
 skyway_test(game_run_tests
   tests/game/RunReportTest.cpp
 )

@@ -1,134 +1,15 @@
 #include "content/course/LevelFile.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "content/course/CoursePath.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/SceneFile.h"
 
 namespace sky {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string lineAndColumn(std::string_view text, std::size_t position) {
-    // The parser counts the bytes it read, the offending one included.
-    const std::size_t end = std::min(position > 0 ? position - 1 : 0, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-std::string escapeKey(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
-/// Follows the parser through the document to catch what it lets pass: a key given twice in
-/// one object (the last would silently win) and nesting deeper than a level needs.
-class StructureCheck {
-public:
-    bool operator()(int, Json::parse_event_t event, Json& parsed) {
-        using E = Json::parse_event_t;
-        switch (event) {
-            case E::object_start:
-            case E::array_start:
-                frames_.push_back({event == E::array_start, 0, {}, {}});
-                if (frames_.size() > static_cast<std::size_t>(LevelFile::kMaxDepth))
-                    fail(path(),
-                         "nesting deeper than " + std::to_string(LevelFile::kMaxDepth) + " levels");
-                break;
-            case E::object_end:
-            case E::array_end:
-                if (!frames_.empty()) frames_.pop_back();
-                countElement();
-                break;
-            case E::key:
-                if (!frames_.empty() && parsed.is_string()) {
-                    Frame& top = frames_.back();
-                    top.key = parsed.get<std::string>();
-                    if (!top.keys.insert(top.key).second)
-                        fail(path(), "duplicate key " + quotedText(top.key));
-                }
-                break;
-            case E::value:
-                countElement();
-                break;
-        }
-        return true;
-    }
-
-    const std::string& fault() const { return fault_; }
-
-private:
-    struct Frame {
-        bool array;
-        std::size_t index;
-        std::string key;
-        std::set<std::string> keys;
-    };
-
-    void countElement() {
-        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
-    }
-    std::string path() const {
-        std::string p;
-        for (const Frame& f : frames_)
-            p += "/" + (f.array ? std::to_string(f.index) : escapeKey(f.key));
-        return p.empty() ? "/" : p;
-    }
-    void fail(const std::string& where, const std::string& why) {
-        if (fault_.empty()) fault_ = printableText(where, 4096) + ": " + why;
-    }
-
-    std::vector<Frame> frames_;
-    std::string fault_;
-};
-
-bool parseJson(std::string_view text, const std::string& name, Json& out,
-               std::vector<std::string>& errors) {
-    StructureCheck check;
-    try {
-        // The library's own exceptions stop at this edge: a bad file is an error message.
-        out = Json::parse(text.begin(), text.end(), std::ref(check), true, false);
-    } catch (const Json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 4: syntax error
-        // ...": the place is given again below, in the same words as every other fault.
-        std::string what = e.what();
-        const std::size_t column = what.find("column");
-        const std::size_t colon = what.find(": ", column == std::string::npos ? 0 : column);
-        if (colon != std::string::npos) what.erase(0, colon + 2);
-        errors.push_back(name + ": " + lineAndColumn(text, e.byte) + ": " +
-                         printableText(what, 200));
-        return false;
-    } catch (const Json::exception& e) {
-        errors.push_back(name + ": " + printableText(e.what(), 200));
-        return false;
-    }
-    if (!check.fault().empty()) {
-        errors.push_back(name + ": " + check.fault());
-        return false;
-    }
-    return true;
-}
 
 std::string at(const char* list, std::size_t i, const char* field = nullptr) {
     std::string p = std::string("/") + list + "/" + std::to_string(i);
@@ -304,8 +185,14 @@ private:
 
 bool LevelFile::parse(std::string_view text, const std::string& name, LevelRecord& out,
                       std::vector<std::string>& errors, std::vector<std::string>* warnings) {
+    // The engine's reader of data files: the place of a syntax error as "line L, column C",
+    // a key given twice or nesting too deep as a path in the document.
     Json doc;
-    if (!parseJson(text, name, doc, errors)) return false;
+    std::string error;
+    if (!parseJsonText(text, kMaxDepth, doc, &error)) {
+        errors.push_back(name + ": " + error);
+        return false;
+    }
     ReadContext ctx;
     ctx.file = name;
     LevelRecord level;
@@ -321,28 +208,9 @@ bool LevelFile::parse(std::string_view text, const std::string& name, LevelRecor
 bool LevelFile::load(const std::string& path, LevelRecord& out, std::vector<std::string>& errors,
                      std::vector<std::string>* warnings) {
     const std::string name = printableText(path, 1024);
-    const std::string full = assetPath(path);
-    std::error_code ec;
-    const fs::file_status st = fs::status(full, ec);
-    if (ec || !fs::exists(st)) {
-        errors.push_back(name + ": no such level file");
-        return false;
-    }
-    if (!fs::is_regular_file(st)) {
-        errors.push_back(name + ": not a regular file");
-        return false;
-    }
-    const std::uintmax_t size = fs::file_size(full, ec);
-    if (ec || size > kMaxBytes) {
-        errors.push_back(name + ": " +
-                         (ec ? std::string("cannot read its size")
-                             : "larger than " + std::to_string(kMaxBytes) + " bytes"));
-        return false;
-    }
-    std::ifstream in(full, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
-        errors.push_back(name + ": cannot read it");
+    std::string text, error;
+    if (!readDataFile(assetPath(path), kMaxBytes, text, &error)) {
+        errors.push_back(name + ": " + error);
         return false;
     }
     return parse(text, name, out, errors, warnings);

@@ -2,18 +2,25 @@
 // preview camera behind the start, on desktop OpenGL and on OpenGL ES: the picture is a real
 // one (many colours, the sky above, the road below in the road's grey with its markings),
 // the course is drawn in few draw calls, and the pictures are kept for a person to look at
-// (SKYWAY_PICTURE_DIR).
+// (SKYWAY_PICTURE_DIR). Each level file present is also drawn as the game plays it, through
+// the car's chase camera at the start.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <regex>
 #include <set>
 
 #include "CourseFixture.h"
+#include "app/GameSetup.h"
 #include "content/course/CoursePreview.h"
+#include "game/LevelCourse.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneFile.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -23,6 +30,7 @@
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -40,6 +48,7 @@ constexpr int kHeight = 720;
 struct PictureCase {
     const char* level;
     bool gles;
+    int levelNumber = 0;  ///< a level built as the game plays it
 };
 
 class CoursePictureTest : public ::testing::TestWithParam<PictureCase> {
@@ -141,6 +150,74 @@ INSTANTIATE_TEST_SUITE_P(Levels, CoursePictureTest,
                                            PictureCase{"level03", true}),
                          [](const ::testing::TestParamInfo<PictureCase>& i) {
                              return std::string(i.param.level) + (i.param.gles ? "Gles" : "Gl");
+                         });
+
+/// The level files present in the game's assets, by number.
+std::vector<int> levelFilesPresent() {
+    std::set<int> found;
+    const std::regex name("level([0-9][0-9])\\.json");
+    for (const std::string& root : assetRoots()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(root + "/levels", ec)) {
+            std::smatch m;
+            const std::string file = entry.path().filename().string();
+            if (std::regex_match(file, m, name)) {
+                const int n = std::stoi(m[1].str());
+                if (n >= 1 && n <= kLevelsWithFiles) found.insert(n);
+            }
+        }
+    }
+    return {found.begin(), found.end()};
+}
+
+class LevelStartPicture : public CoursePictureTest {};
+
+TEST_P(LevelStartPicture, TheLevelIsSeenThroughTheCarsCameraAtTheStart) {
+    const int n = GetParam().levelNumber;
+    registerAllComponentsOnce();
+    LevelCourse level;
+    LevelCourseOptions options;
+    options.courseFile = levelFileOf(n);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(BuildLevelCourse(*engine_, n, options, &level, &errors))
+        << (errors.empty() ? "" : errors.front());
+    test::runFrames(*engine_, 40);
+    Camera* camera = VehicleCameraRig::currentCamera(*level.car);
+    ASSERT_NE(camera, nullptr) << "the car has no camera on at the start";
+    EXPECT_TRUE(camera->gameObject().activeInHierarchy());
+    const Image img = renderer_->readPixels();
+    const char* keep = std::getenv("SKYWAY_PICTURE_DIR");
+    char file[32];
+    std::snprintf(file, sizeof file, "/level%02d-start%s.png", n, GetParam().gles ? "-gles" : "");
+    const std::string path =
+        (keep && *keep ? std::string(keep) : test::tempDir("level-start-picture")) + file;
+    std::string error;
+    EXPECT_TRUE(WritePng(path, img, &error)) << error;
+    const int car = test::drawCallsBelow(*engine_, level.car->transform());
+    std::cout << "picture: " << path << "; draw calls: " << renderer_->stats().drawCalls
+              << " (scene " << renderer_->stats().sceneDrawCalls << ", the car " << car
+              << ", shadow " << renderer_->stats().shadowDrawCalls << ")\n";
+
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4 * 89)
+        colours.insert(img.rgba[i] << 16 | img.rgba[i + 1] << 8 | img.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 300u) << "a blank or flat picture";
+    EXPECT_GT(car, 0) << "the car is not drawn";
+    // The sky high above, seen through the car's own camera.
+    const Transform& cam = camera->transform();
+    const Vec3 up = cam.position() + cam.rotation() * Vec3(0, 0.45f, 1) * 500.0f;
+    const Vec3 p = camera->worldToScreenPoint(up, Vec2(renderer_->width(), renderer_->height()));
+    const Rgb sky = meanAround(img, Vec2(p));
+    EXPECT_GT(sky.luma(), 60) << "sky " << sky;
+}
+
+INSTANTIATE_TEST_SUITE_P(Present, LevelStartPicture, ::testing::ValuesIn([] {
+                             std::vector<PictureCase> cases;
+                             for (int n : levelFilesPresent()) cases.push_back({"", false, n});
+                             return cases;
+                         }()),
+                         [](const ::testing::TestParamInfo<PictureCase>& i) {
+                             return "Level" + std::to_string(i.param.levelNumber);
                          });
 
 }  // namespace

@@ -192,8 +192,10 @@ TEST(LevelFile, NestingDeeperThanALevelNeedsIsRefusedWhereItGoesTooDeep) {
                              std::string(40, '[') + std::string(40, ']') + "}";
     const std::vector<std::string> errors = buildErrors(deep, "deep.json");
     ASSERT_FALSE(errors.empty());
+    // The document is the first level and "name" the second: the array that opens level 33
+    // is the one named.
     std::string place = "/name";
-    for (int i = 0; i < LevelFile::kMaxDepth; ++i) place += "/0";
+    for (int i = 0; i < LevelFile::kMaxDepth - 1; ++i) place += "/0";
     EXPECT_NE(errors.front().find(": " + place + ": nesting deeper than 32"), std::string::npos)
         << errors.front();
 }
@@ -226,10 +228,8 @@ TEST(LevelFile, FilesThatCannotBeReadAreRefusedByName) {
         out << std::string(LevelFile::kMaxBytes, 'x');
         out << "\"}";
     }
-    for (const auto& [path, words] :
-         std::vector<std::pair<std::string, std::string>>{{dir + "/missing.json", "no such"},
-                                                          {dir, "not a regular file"},
-                                                          {big, "larger than"}}) {
+    for (const auto& [path, words] : std::vector<std::pair<std::string, std::string>>{
+             {dir + "/missing.json", "no such"}, {dir, "not a file"}, {big, "larger than"}}) {
         LevelRecord level;
         std::vector<std::string> errors;
         EXPECT_FALSE(LevelFile::load(path, level, errors));

@@ -1,0 +1,170 @@
+// Every level file present in the game's assets, played headless from start to finish by the
+// autopilot on the course's own route, the way `skyway --level N --autopilot` plays it: the
+// finish is reached, and a second run gives the same finish time to the physics step. The
+// table is the folder itself, so each course a designer adds is driven as soon as it is
+// there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <set>
+
+#include "FlowRig.h"
+#include "content/course/CourseBuilder.h"
+#include "game/LevelAutopilot.h"
+#include "game/Levels.h"
+#include "game/PlayRecord.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "support/TestSupport.h"
+#include "vehicle/RavoVehicleController.h"
+
+namespace sky {
+namespace {
+
+/// The levels whose file is there, by number.
+std::vector<int> levelsWithFiles() {
+    std::set<int> found;
+    const std::regex name("level([0-9][0-9])\\.json");
+    for (const std::string& root : assetRoots()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(root + "/levels", ec)) {
+            std::smatch m;
+            const std::string file = entry.path().filename().string();
+            if (std::regex_match(file, m, name)) {
+                const int n = std::stoi(m[1].str());
+                if (n >= 1 && n <= kLevelsWithFiles) found.insert(n);
+            }
+        }
+    }
+    return {found.begin(), found.end()};
+}
+
+struct AutopilotRun {
+    bool finished = false;
+    double time = 0;      ///< s of game time from the start to the finish
+    long long steps = 0;  ///< physics steps taken until then
+    std::string restart;  ///< what ended an attempt without a finish
+    int segment = 0;      ///< how far along the route the car got
+    std::size_t routePoints = 0;
+};
+
+/// One autopilot run of level `n`, at most `limit` seconds of game time.
+AutopilotRun drive(int n, double limit = 240.0) {
+    test::FlowRig rig("level-file-" + std::to_string(n), kLevelsWithFiles, [](int level) {
+        LevelCourseOptions o;
+        o.courseFile = levelFileOf(level);
+        o.autopilot = true;
+        return o;
+    });
+    AutopilotRun run;
+    if (!rig.load(Levels::sceneName(n))) return run;
+    auto* pilot = rig.level.car ? rig.level.car->getComponent<LevelAutopilot>() : nullptr;
+    if (pilot) run.routePoints = pilot->route.size();
+    // Frames of one physics step each, so the finish is known to the step.
+    const float step = rig.engine.time().fixedDeltaTime;
+    const long long most = static_cast<long long>(limit / step);
+    for (long long i = 0; i < most; ++i) {
+        rig.frames(1, step);
+        const auto& attempts = rig.record->attempts();
+        if (pilot) run.segment = std::max(run.segment, pilot->segment());
+        if (attempts.empty()) continue;
+        const PlayRecord::Attempt& a = attempts.front();
+        if (a.finished) {
+            run.finished = true;
+            run.time = a.time;
+            run.steps = i + 1;
+            return run;
+        }
+        if (!a.open || attempts.size() > 1) {
+            run.restart = a.restartReason.empty() ? "an attempt ended" : a.restartReason;
+            return run;
+        }
+    }
+    run.restart = "still driving after " + std::to_string(limit) + " s";
+    return run;
+}
+
+class LevelFiles : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelFiles, TheAutopilotReachesTheFinishTheSameWayTwice) {
+    const int n = GetParam();
+    const AutopilotRun first = drive(n);
+    ASSERT_TRUE(first.finished) << levelFileOf(n) << ": no finish (" << first.restart
+                                << ") at route point " << first.segment << " of "
+                                << first.routePoints;
+    std::cout << levelFileOf(n) << ": finished in " << first.time << " s (" << first.steps
+              << " steps)\n";
+    const AutopilotRun second = drive(n);
+    ASSERT_TRUE(second.finished) << "the second run: " << second.restart;
+    EXPECT_EQ(second.steps, first.steps);
+    EXPECT_EQ(second.time, first.time);
+}
+
+INSTANTIATE_TEST_SUITE_P(Present, LevelFiles, ::testing::ValuesIn(levelsWithFiles()),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return "Level" + std::to_string(i.param);
+                         });
+
+TEST(LevelFiles, TheGameHasTheFirstLevelsFile) {
+    // The table above is as long as the folder; an empty folder must not pass for a table
+    // of courses that all finish.
+    const std::vector<int> present = levelsWithFiles();
+    EXPECT_NE(std::find(present.begin(), present.end(), 1), present.end());
+}
+
+TEST(LevelFiles, AMissingOrBrokenFileIsShownAndLoggedWithItsPlaceAndNothingPlays) {
+    const std::string dir = test::tempDir("level-file-broken");
+    struct Case {
+        std::string file;
+        std::string text;  ///< written to the file; empty: no file at all
+        std::string says;  ///< the start of the message, naming the file and the place
+    };
+    const Case cases[] = {
+        {dir + "/missing.json", "", dir + "/missing.json: no such"},
+        {dir + "/cut.json", R"({"pieces": [{"type": "Straight", "length": )",
+         dir + "/cut.json: line 1, column "},
+        {dir + "/unknown.json", R"({"pieces": [{"type": "Straight", "length": 50},
+            {"type": "Loopy", "length": 10}]})",
+         dir + "/unknown.json: /pieces/1/type: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.text.empty()) std::ofstream(c.file) << c.text;
+        test::FlowRig rig("level-file-broken-rig", 1, [&](int) {
+            LevelCourseOptions o;
+            o.courseFile = c.file;
+            return o;
+        });
+        LogCapture log;
+        EXPECT_FALSE(rig.load("Level1"));
+        bool logged = false;
+        for (const LogLine& l : log.lines())
+            logged |= l.level == LogLevel::Error && l.text.rfind(c.says, 0) == 0;
+        EXPECT_TRUE(logged) << "no error in the log starts with " << c.says;
+        GameObject* screen = rig.engine.find("LevelErrorCanvas");
+        ASSERT_NE(screen, nullptr) << "nothing on the screen says what is wrong";
+        Transform* errorsText = screen->transform().find("Errors");
+        ASSERT_NE(errorsText, nullptr);
+        GameObject* shown = &errorsText->gameObject();
+        EXPECT_NE(shown->getComponent<Text>()->text().find(c.says), std::string::npos)
+            << shown->getComponent<Text>()->text();
+        EXPECT_EQ(rig.engine.findObjectOfType<RavoVehicleController>(), nullptr);
+        EXPECT_EQ(rig.engine.find("Course"), nullptr);
+        rig.frames(5);  // the screen stands, nothing breaks
+        // Its one button leads back to the menu.
+        Transform* menu = screen->transform().find("menu");
+        ASSERT_NE(menu, nullptr);
+        menu->gameObject().getComponent<Button>()->press();
+        rig.frames(2);
+        EXPECT_EQ(rig.scene(), "MainMenuScene");
+    }
+}
+
+}  // namespace
+}  // namespace sky
