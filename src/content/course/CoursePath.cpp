@@ -101,6 +101,7 @@ CoursePath::CoursePath(const LevelRecord& level) {
             case PieceType::Ramp:
                 take(r.ramp.width, r.ramp.ground, r.ramp.speed);
                 p.height = r.ramp.height;
+                p.foot = std::min(r.ramp.foot, r.ramp.length);
                 p.barriers = Sides::None;
                 break;
             case PieceType::Kicker:
@@ -172,10 +173,23 @@ float CoursePath::rise(const PathPiece& p, float local, float* slope) {
     const float t = Clamp(local / L, 0.0f, 1.0f);
     float y = 0.0f, dy = 0.0f;
     switch (p.type) {
-        case PieceType::Ramp:
-            y = p.height * t;
-            dy = p.height / L;
+        case PieceType::Ramp: {
+            if (p.foot <= 0.0f) {
+                y = p.height * t;
+                dy = p.height / L;
+                break;
+            }
+            // Measured from the low end: the slope grows evenly over the foot to the face's
+            // steady slope g, chosen so the whole rise is still the ramp's height.
+            const float F = p.foot, H = std::fabs(p.height);
+            const float g = H / (L - 0.5f * F);
+            const float u = p.height >= 0.0f ? t * L : L - t * L;
+            const float Y = u < F ? g * u * u / (2.0f * F) : g * (u - 0.5f * F);
+            const float dY = u < F ? g * u / F : g;
+            y = p.height >= 0.0f ? Y : p.height + Y;
+            dy = p.height >= 0.0f ? dY : -dY;
             break;
+        }
         case PieceType::Kicker:
             y = p.height * t * t;
             dy = 2.0f * p.height * t / L;
@@ -254,6 +268,8 @@ std::vector<float> CoursePath::rows(const PathPiece& p, float maxStep) const {
     float step = maxStep;
     if (p.curved()) step = std::min(step, p.radius * 3.0f * kDeg2Rad);
     if (p.type == PieceType::Kicker) step = std::min(step, 0.25f);
+    if (p.type == PieceType::Ramp && p.foot > 0.0f)
+        step = std::min(step, std::max(p.foot / 12.0f, 0.25f));
     if (p.type == PieceType::Bumps)
         step = std::min(step, p.length / (static_cast<float>(p.count) * 12.0f));
     if (p.banking != 0.0f) step = std::min(step, 1.0f);

@@ -39,6 +39,7 @@ struct PathPiece {
     float banking = 0.0f;  ///< degrees, + lifts the left edge (curves: already turned outward)
     float height = 0.0f;   ///< m: rise, lip, bump height, clearance
     float drop = 0.0f;     ///< m, gaps
+    float foot = 0.0f;     ///< m, ramps: the eased stretch at the low end
     int count = 0;         ///< bumps
     float plankWidth = 0.0f;
     float spacing = 0.0f;

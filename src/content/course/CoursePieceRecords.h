@@ -84,7 +84,11 @@ struct CurvePiece {
 struct RampPiece {
     float length = 12.0f;  ///< m, along the ground
     float height = 2.0f;   ///< m risen over the length (negative: a ramp down)
-    float width = 0.0f;    ///< m, 0 = the road's
+    /// m at the low end (the start of a ramp up, the end of a ramp down) over which the slope
+    /// eases in from level, so a fast car rolls onto the face instead of striking its edge;
+    /// 0 = a plain wedge. At most the ramp's length.
+    float foot = 0.0f;
+    float width = 0.0f;  ///< m, 0 = the road's
     PieceGround ground = PieceGround::Default;
     float speed = 0.0f;  ///< km/h, 0 = the road's
 
@@ -92,6 +96,7 @@ struct RampPiece {
     void fields(V& v) {
         v("length", length, Range{1, 500});
         v("height", height, Range{-50, 50});
+        v("foot", foot, Range{0, 500});
         v("width", width, Range{0, 60});
         v("ground", ground);
         v("speed", speed, Range{0, 400});

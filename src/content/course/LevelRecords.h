@@ -43,7 +43,8 @@
 //   Straight  length, width, slope, banking, ground, barriers, speed
 //   Curve     radius, angle (+ right, - left), width, slope, banking (+ lifts the outer edge),
 //             ground, barriers, speed
-//   Ramp      length, height (the rise; negative for a ramp down), width, ground, speed
+//   Ramp      length, height (the rise; negative for a ramp down), foot (metres at the low
+//             end over which the slope eases in from level), width, ground, speed
 //   Kicker    length, height (of its lip; the face steepens towards the lip), width, ground,
 //             speed
 //   Gap       length, drop (how much lower the far side is), pit (a death zone below), speed

@@ -116,6 +116,8 @@ const PieceCase kPieces[] = {
      R"({"type": "Curve", "radius": 25, "angle": -50, "barriers": "Both", "slope": -3})", ""},
     {"Ramp", R"({"type": "Ramp", "length": 14, "height": 2.5})", ""},
     {"RampDown", R"({"type": "Ramp", "length": 14, "height": -2})", ""},
+    {"RampWithAFoot", R"({"type": "Ramp", "length": 16, "height": 2.4, "foot": 6})", ""},
+    {"RampDownWithAFoot", R"({"type": "Ramp", "length": 20, "height": -2, "foot": 8})", ""},
     {"Kicker", R"({"type": "Kicker", "length": 5, "height": 1.6})", ""},
     {"GapAndLanding",
      R"({"type": "Kicker", "length": 5, "height": 1.5}, {"type": "Gap", "length": 9, "drop": 0.5},
@@ -149,6 +151,49 @@ INSTANTIATE_TEST_SUITE_P(Course, PieceColliders, ::testing::ValuesIn(kPieces),
                          [](const ::testing::TestParamInfo<PieceCase>& i) {
                              return std::string(i.param.name);
                          });
+
+TEST(PieceColliders, ARampsFootEasesOffTheRoadAndTheRampStillRisesItsHeight) {
+    // Ramps up and down, each with a foot at its low end, between level road at height 0.
+    // Straight down onto the surface every half metre: the height and the slope the car
+    // meets there.
+    test::CourseRig rig(test::levelText(R"([{"type": "Straight", "length": 10},
+        {"type": "Ramp", "length": 16, "height": 2.4, "foot": 6},
+        {"type": "Straight", "length": 10},
+        {"type": "Ramp", "length": 20, "height": -2.4, "foot": 8},
+        {"type": "Straight", "length": 10}])"));
+    ASSERT_TRUE(rig.built) << joined(rig.errors);
+    PhysicsWorld& world = *rig.engine.system<PhysicsWorld>();
+    auto surface = [&](float z, float* slope) {
+        RaycastHit hit;
+        EXPECT_TRUE(world.raycast(Vec3(0.0f, 10.0f, z), Vec3(0.0f, -1.0f, 0.0f), hit, 20.0f))
+            << "nothing under " << z;
+        *slope = std::sqrt(1.0f - hit.normal.y * hit.normal.y) / hit.normal.y;
+        return hit.point.y;
+    };
+    float slope = 0.0f, steepest = 0.0f, last = -1.0f;
+    // Up: level at the foot, the slope growing no faster than evenly over the foot, then the
+    // face's steady slope (2.4 m over the 13 m left once half the foot is taken off).
+    const float face = 2.4f / (16.0f - 3.0f);
+    for (float z = 10.0f; z <= 26.0f; z += 0.5f) {
+        const float y = surface(z, &slope);
+        EXPECT_GE(y, last - 1e-3f) << "the ramp up sinks at " << z;
+        last = y;
+        const float in = z - 10.0f;
+        EXPECT_LE(slope, face * std::min(in + 0.5f, 6.0f) / 6.0f + 0.01f) << "at " << z;
+        if (in > 6.5f) {
+            EXPECT_NEAR(slope, face, 0.01f) << "on the face at " << z;
+        }
+        steepest = std::max(steepest, slope);
+    }
+    EXPECT_NEAR(surface(10.1f, &slope), 0.0f, 0.01f);
+    EXPECT_LT(slope, 0.03f) << "the foot does not start level";
+    EXPECT_NEAR(surface(25.9f, &slope), 2.4f, 0.02f) << "the top";
+    EXPECT_NEAR(steepest, face, 0.01f);
+    // Down: the face first, then the foot easing back to level at the bottom.
+    EXPECT_NEAR(surface(37.0f, &slope), 2.4f - 2.4f / 16.0f, 0.02f) << "a metre down the face";
+    EXPECT_NEAR(surface(55.9f, &slope), 0.0f, 0.01f) << "the bottom";
+    EXPECT_LT(slope, 0.03f) << "the foot does not end level";
+}
 
 TEST(PieceColliders, ConesStandOnTheirFootAndAreTouchedWhereTheyAreDrawn) {
     // A cone is loose, its body a hull: its foot rests on the road, not on the physics

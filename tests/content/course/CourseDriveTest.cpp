@@ -1,7 +1,8 @@
 // The example courses with the game's car on them, headless: the car placed at the start of
-// level01 and driven straight at full throttle stays on the road; both example levels build
-// cleanly, in few draw calls; the preview scene loads by name and refuses a broken file; and
-// the generated textures are there, tile without a seam and come out the same every time.
+// level01 and driven straight at full throttle stays on the road; the game's level files build
+// cleanly, in few draw calls, with the pieces and grounds each is there to teach; the preview
+// scene loads by name and refuses a broken file; and the generated textures are there, tile
+// without a seam and come out the same every time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,7 +126,9 @@ TEST(CourseDrive, TheCarsGroundEntriesFindTheCoursesGrounds) {
 
 struct ExampleLevel {
     const char* file;
-    const char* pieces[4];  ///< piece types it must hold
+    const char* pieces[5];        ///< piece types it must hold: what the level teaches
+    const char* volumes[3];       ///< volumes it must hold beyond the finish and the outer one
+    const char* grounds[2] = {};  ///< grounds its road must have somewhere
 };
 
 class ExampleLevels : public ::testing::TestWithParam<ExampleLevel> {};
@@ -153,6 +156,17 @@ TEST_P(ExampleLevels, BuildCleanlyInFewDrawCalls) {
     }
     for (const char* kind : {"Finish", "OutOfMap"})
         EXPECT_NE(rig.scene.course.volume(kind), nullptr) << kind;
+    const CoursePath path(rig.scene.course.level);
+    for (const char* ground : e.grounds) {
+        if (!ground) break;
+        bool found = false;
+        for (const PathPiece& p : path.pieces()) found |= groundName(p.ground) == ground;
+        EXPECT_TRUE(found) << e.file << " has no " << ground << " on its road";
+    }
+    for (const char* kind : e.volumes) {
+        if (!kind) break;
+        EXPECT_NE(rig.scene.course.volume(kind), nullptr) << e.file << " has no " << kind;
+    }
     EXPECT_TRUE(rig.renderer->stats().hasCamera);
     // The course's own draws stay few. The car's model is a cost of its own, the same on every
     // course (its body's materials, three per wheel, the dials, the lamps), so it is counted
@@ -160,13 +174,31 @@ TEST_P(ExampleLevels, BuildCleanlyInFewDrawCalls) {
     const int car = test::drawCallsBelow(rig.engine, rig.scene.car->transform());
     EXPECT_GT(car, 0) << "the car is not drawn";
     EXPECT_LE(car, 50);
-    EXPECT_LT(rig.renderer->stats().sceneDrawCalls - car, 60) << "the car took " << car;
+    EXPECT_LT(rig.renderer->stats().sceneDrawCalls - car, 60)
+        << "the car took " << car << " of " << rig.renderer->stats().sceneDrawCalls;
 }
 
+// The game's first twelve levels, each with the pieces it is there to teach.
 INSTANTIATE_TEST_SUITE_P(
     Course, ExampleLevels,
-    ::testing::Values(ExampleLevel{"levels/level01.json", {"Straight", "Curve", nullptr}},
-                      ExampleLevel{"levels/level03.json", {"Ramp", "Gap", "Bridge", nullptr}}),
+    ::testing::Values(ExampleLevel{"levels/level01.json", {"Straight", "Curve"}, {}},
+                      ExampleLevel{"levels/level02.json", {"Curve"}, {}},
+                      ExampleLevel{"levels/level03.json", {"Ramp", "Kicker"}, {}},
+                      ExampleLevel{"levels/level04.json", {"Ramp", "Gap"}, {"DeathZone"}},
+                      ExampleLevel{"levels/level05.json", {"Bridge"}, {"DeathZone"}},
+                      ExampleLevel{"levels/level06.json", {"Planks", "Gap"}, {"DeathZone"}},
+                      ExampleLevel{"levels/level07.json", {"Curve"}, {}, {"Gravel", "Ice"}},
+                      ExampleLevel{"levels/level08.json", {"Gap", "Kicker"}, {"GasStation"}},
+                      ExampleLevel{"levels/level09.json", {"Bumps", "Kicker"}, {}},
+                      ExampleLevel{"levels/level10.json", {"Tunnel", "Gap"}, {}},
+                      ExampleLevel{"levels/level11.json",
+                                   {"Gap", "Bridge", "Planks", "Kicker"},
+                                   {"DeathZone"},
+                                   {"Gravel"}},
+                      ExampleLevel{"levels/level12.json",
+                                   {"Gap", "Bridge", "Tunnel", "Bumps", "Planks"},
+                                   {"DeathZone", "GasStation"},
+                                   {"Ice"}}),
     [](const ::testing::TestParamInfo<ExampleLevel>& i) {
         return std::string(std::filesystem::path(i.param.file).stem());
     });
