@@ -6,6 +6,7 @@
 #include "content/CarPrefab.h"
 #include "content/course/CoursePreview.h"
 #include "content/sandbox/SandboxScene.h"
+#include "customisation/CustomisationComponents.h"
 #include "game/FlowScenes.h"
 #include "game/GameComponents.h"
 #include "game/Levels.h"
@@ -27,6 +28,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerVehicleComponents(registry);
     registerSceneComponents(registry);
     registerGameComponents(registry);
+    registerCustomisationComponents(registry);
 }
 
 void registerAllComponentsOnce() {

@@ -1,15 +1,45 @@
 #include "customisation/Sensitivity.h"
 
+#include <cmath>
+
 #include "game/StoredPrefs.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Slider.h"
 
 namespace sky {
 
 float Sensitivity::GetTiltMultiplier(const Engine& engine) {
-    return StoredPrefs::getFloat(engine, MULTIPLIER_PREFS_KEY, defaultMultiplier);
+    const float stored = StoredPrefs::getFloat(engine, MULTIPLIER_PREFS_KEY, defaultMultiplier);
+    if (std::isfinite(stored)) return stored;
+    Log::warning("the stored tilt sensitivity \"SM\" is not a number; using " +
+                 std::to_string(defaultMultiplier));
+    return defaultMultiplier;
 }
 
 void Sensitivity::SetTiltMultiplier(Engine& engine, float multiplier) {
     StoredPrefs::setFloat(engine, MULTIPLIER_PREFS_KEY, multiplier);
+}
+
+void Sensitivity::Slider_Changed(float newValue) {
+    if (std::isfinite(newValue)) TILT_MULTIPLIER = newValue;
+}
+
+void Sensitivity::EndDrag() {
+    SetTiltMultiplier(engine(), TILT_MULTIPLIER);
+}
+
+void Sensitivity::onStart() {
+    if (!slider) slider.reset(getComponent<Slider>());
+    TILT_MULTIPLIER = GetTiltMultiplier(engine());
+    Slider* s = slider.get();
+    if (!s) {
+        Log::error(gameObject().name() + ": Sensitivity has no slider to serve");
+        return;
+    }
+    s->setValueWithoutNotify(TILT_MULTIPLIER);
+    s->onValueChanged.addListener([this](float v) { Slider_Changed(v); });
+    s->onDragEnded.addListener([this](float) { EndDrag(); });
 }
 
 }  // namespace sky
