@@ -1,5 +1,7 @@
 #include "customisation/TextApply.h"
 
+#include <algorithm>
+
 #include "customisation/CarText.h"
 #include "customisation/FormatTextHolder.h"
 #include "platform/core/ComponentRegistry.h"
@@ -21,6 +23,26 @@ bool combiningMark(char32_t c) {
 
 bool invisibleJoiner(char32_t c) {
     return c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+/// Letters of Latin scripts beyond the atlas that have a look-alike in it: Romanian's
+/// comma letters as written before they had their own (with a cedilla), the capital sharp s
+/// as it is written in capitals.
+std::u32string_view lookAlike(char32_t c) {
+    switch (c) {
+        case U'\u0218':
+            return U"\u015E";
+        case U'\u0219':
+            return U"\u015F";
+        case U'\u021A':
+            return U"\u0162";
+        case U'\u021B':
+            return U"\u0163";
+        case U'\u1E9E':
+            return U"SS";
+        default:
+            return {};
+    }
 }
 
 TextMesh* findText(Transform& t) {
@@ -49,6 +71,14 @@ std::string TextApply::DecalText(const Font* font, std::string_view text) {
         }
         const bool known = font && font->hasGlyph(c);
         if (!known && (combiningMark(c) || invisibleJoiner(c))) continue;
+        if (!known) {
+            if (const std::u32string_view s = lookAlike(c);
+                !s.empty() && font &&
+                std::all_of(s.begin(), s.end(), [&](char32_t l) { return font->hasGlyph(l); })) {
+                out.append(s);
+                continue;
+            }
+        }
         // Other controls have no picture in any font and only a break is meant here.
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
         out.push_back(c);

@@ -8,7 +8,8 @@
 // ß, ő, ł and the like), the usual punctuation and a few signs. The text is stored as typed
 // whatever it holds; on the car a character the font lacks is drawn as the font's
 // replacement mark, and invisible joiners and accents typed as separate marks that the font
-// lacks are left out, so the letter shows without a box after it (DecalText).
+// lacks are left out, so the letter shows without a box after it; Romanian's comma
+// letters take their cedilla look-alikes and a capital sharp s is written "SS" (DecalText).
 #include <string>
 #include <string_view>
 

@@ -1,0 +1,5 @@
+skyway_test(customisation_tests
+  tests/scene/SceneRig.cpp
+  tests/customisation/DecalProbe.cpp
+  tests/customisation/CarTextTest.cpp
+)
