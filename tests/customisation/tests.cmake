@@ -3,4 +3,5 @@ skyway_test(customisation_tests
   tests/customisation/DecalProbe.cpp
   tests/customisation/CarTextTest.cpp
   tests/customisation/CarColorTest.cpp
+  tests/customisation/ControlSettingsTest.cpp
 )
