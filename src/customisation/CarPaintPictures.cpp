@@ -119,8 +119,8 @@ public:
         fillLight.intensity = 0.6f;
 
         GameObject& cam = engine_.createObject("StudioCamera", &root_->transform());
-        const Vec3 eye(0.0f, 1.9f, 7.6f);
-        const Vec3 at(0.0f, 0.55f, 0.0f);
+        const Vec3 eye(0.0f, 1.75f, 6.6f);
+        const Vec3 at(0.0f, 0.8f, 0.0f);
         cam.transform().setLocalPosition(eye);
         cam.transform().setLocalRotation(LookRotation(at - eye));
         camera_ = &cam.addComponent<Camera>();

@@ -5,3 +5,6 @@ skyway_test(customisation_tests
   tests/customisation/CarColorTest.cpp
   tests/customisation/ControlSettingsTest.cpp
 )
+skyway_test(customisation_gl_tests
+  tests/customisation/CarPicturesTest.cpp
+)
