@@ -33,6 +33,7 @@ struct PictureCache {
     std::array<Sprite, CarPaintPictures::kCount> pictures;
     bool made = false;
     bool rendered = false;
+    bool triedGpu = false;
 };
 
 PictureCache& cache() {
@@ -272,13 +273,15 @@ bool CarPaintPictures::render(Engine& engine, std::array<Sprite, kCount>& out, s
 
 const std::array<Sprite, CarPaintPictures::kCount>& CarPaintPictures::pictures(Engine& engine) {
     PictureCache& c = cache();
-    if (c.rendered) return c.pictures;
     Renderer* renderer = nullptr;
     const bool gpu = gpuRenderer(engine, renderer, nullptr);
-    if (c.made && !gpu) return c.pictures;
+    // Made once; placeholders made without a GPU give way to renders once there is one, but
+    // a render that failed on the GPU (no model) is not tried again at every panel opening.
+    if (c.made && (c.rendered || c.triedGpu || !gpu)) return c.pictures;
     std::string why;
     c.rendered = render(engine, c.pictures, &why);
     c.made = true;
+    c.triedGpu = gpu;
     if (!c.rendered && gpu)
         Log::warning("car paint pictures: " + why + "; the paint panel shows plain cards");
     return c.pictures;

@@ -1,7 +1,5 @@
 #include "customisation/Sensitivity.h"
 
-#include <cmath>
-
 #include "game/StoredPrefs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -10,11 +8,7 @@
 namespace sky {
 
 float Sensitivity::GetTiltMultiplier(const Engine& engine) {
-    const float stored = StoredPrefs::getFloat(engine, MULTIPLIER_PREFS_KEY, defaultMultiplier);
-    if (std::isfinite(stored)) return stored;
-    Log::warning("the stored tilt sensitivity \"SM\" is not a number; using " +
-                 std::to_string(defaultMultiplier));
-    return defaultMultiplier;
+    return StoredPrefs::getFloat(engine, MULTIPLIER_PREFS_KEY, defaultMultiplier);
 }
 
 void Sensitivity::SetTiltMultiplier(Engine& engine, float multiplier) {
@@ -22,7 +16,7 @@ void Sensitivity::SetTiltMultiplier(Engine& engine, float multiplier) {
 }
 
 void Sensitivity::Slider_Changed(float newValue) {
-    if (std::isfinite(newValue)) TILT_MULTIPLIER = newValue;
+    TILT_MULTIPLIER = newValue;
 }
 
 void Sensitivity::EndDrag() {

@@ -26,8 +26,7 @@ public:
 
     Ref<Slider> slider;  ///< the slider served; the one on this object when not set
 
-    /// The stored multiplier; 2.25 when none is stored, or when the store holds a value
-    /// that is not a finite number (it would make the steering go wild).
+    /// The stored multiplier; 2.25 when none is stored.
     static float GetTiltMultiplier(const Engine& engine);
     static void SetTiltMultiplier(Engine& engine, float multiplier);
 
