@@ -9,6 +9,7 @@
 #include "content/example/ExampleParts.h"
 #include "content/example/ExampleSceneRegistration.h"
 #include "content/sandbox/SandboxScene.h"
+#include "customisation/CustomisationComponents.h"
 #include "game/FlowScenes.h"
 #include "game/GameComponents.h"
 #include "game/LevelWatch.h"
@@ -32,6 +33,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerSceneComponents(registry);
     registerGameComponents(registry);
     registerCourseComponents(registry);
+    registerCustomisationComponents(registry);
     registerExampleComponents(registry);
 }
 

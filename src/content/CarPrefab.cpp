@@ -1,6 +1,8 @@
 #include "content/CarPrefab.h"
 
 #include "content/CarModel.h"
+#include "customisation/ColorApply.h"
+#include "customisation/TextApply.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -148,6 +150,14 @@ void attachModel(Engine& engine, RavoVehicleController& car, const CarSpawn& spa
     Log::error(spawn.name + ": " + error + "; the car has no model");
 }
 
+/// The player's paint on the body the model wired in (the body that dents) and the player's
+/// text on the model's decal, in every level and in the menu (customisation/).
+void addPaintAndText(GameObject& root, RavoVehicleController& car) {
+    const auto& bodies = car._damage.deformMesh.meshes;
+    ColorApply::AddTo(root, bodies.empty() ? nullptr : bodies.front().get());
+    TextApply::AddTo(root);
+}
+
 }  // namespace
 
 GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::string>* errors) {
@@ -195,6 +205,7 @@ GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::str
         car._vehiclePhysicStabilizers.centerOfMass.reset(&com.transform());
         addCarCameras(engine, *root, car, bp);
         if (problems.empty()) attachModel(engine, car, spawn);
+        if (problems.empty()) addPaintAndText(*root, car);
         if (!problems.empty()) {
             engine.destroyImmediate(*root);
             root = nullptr;

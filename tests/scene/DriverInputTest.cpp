@@ -10,6 +10,7 @@
 #include "SceneRig.h"
 #include "content/CarPrefab.h"
 #include "customisation/Sensitivity.h"
+#include "customisation/SteerSensibility.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiImage.h"
@@ -262,6 +263,8 @@ TEST(ButtonScheme, HoldButtonsRampAndTheInputsFollowAtTheirRates) {
     c.sensitivityOfMobileControls.speedButtonDirection = 2.0f;  // a fifth of the way
     RavoButton& up = level.hold("RavoButtonUp");
     RavoButton& right = level.hold("RavoButtonRight");
+    // The hold button's own rate: the steering buttons' softening with speed stays out.
+    right.gameObject().getComponent<SteerSensibility>()->setEnabled(false);
     level.rig.touch(1, TouchAction::Down, level.rig.screenPoint(up.gameObject()));
     level.rig.touch(2, TouchAction::Down, level.rig.screenPoint(right.gameObject()));
 
