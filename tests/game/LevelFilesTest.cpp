@@ -179,7 +179,7 @@ TEST(LevelFiles, TheFilesDeathZonesShareTheRestartOfTheCoursesOuterVolume) {
     LogCapture log;
     CourseBuild course;
     std::vector<std::string> errors;
-    ASSERT_TRUE(buildCourse(engine, "levels/level03.json", &course, &errors))
+    ASSERT_TRUE(buildCourse(engine, "levels/level04.json", &course, &errors))
         << (errors.empty() ? "" : errors.front());
     test::runFrames(engine, 2);
     EXPECT_FALSE(log.contains(LogLevel::Error, "no outer volume")) << "a death zone has none";

@@ -5,6 +5,7 @@
 
 #include "content/CarModelNames.h"
 #include "content/CarPrefab.h"
+#include "customisation/ColorApply.h"
 #include "content/TestCourse.h"
 #include "content/sandbox/SandboxCarVisual.h"
 #include "content/sandbox/SandboxCourseLook.h"
@@ -57,7 +58,9 @@ void ExampleCar::onAwake() {
             look.paint = paint;
             SandboxCarVisual::build(engine(), *body, wheels, look);
         }
-        // The model's paint slots take the marker's colour, so the cars tell apart.
+        // The model's paint slots take the marker's colour, so the cars tell apart: the
+        // player's own paint is for the car of a level.
+        if (auto* apply = o->getComponent<ColorApply>()) apply->setEnabled(false);
         for (MeshRenderer* r : o->getComponentsInChildren<MeshRenderer>(true)) {
             if (r->gameObject().name() != carmodel::kBody) continue;
             const auto& materials = r->materials();
