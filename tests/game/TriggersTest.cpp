@@ -8,6 +8,7 @@
 #include "game/ClapSound.h"
 #include "game/DeathOfMap.h"
 #include "game/Finish.h"
+#include "game/FlowUi.h"
 #include "game/GasStation.h"
 #include "game/KeltGauges.h"
 #include "game/Mirrors.h"
@@ -17,10 +18,15 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/Primitives.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
 #include "scene/RavoSceneController.h"
 #include "vehicle/RavoVehicleController.h"
 
@@ -248,6 +254,71 @@ TEST(LevelTriggers, TheShadowFollowsTheLookAtTurnsAndMirrorsSwitch) {
     offObject.setActive(true);
     rig.frames(1);
     EXPECT_EQ(glassRenderer.sharedMaterial(), plain);
+}
+
+TEST(LevelTriggers, TheCarsMirrorsDrawTheirPicturesOnlyWhenSwitchedOn) {
+    struct Case {
+        bool glass;  // the car's model has mirror glass, else the HUD gets a strip
+        bool on;
+    };
+    for (const Case k :
+         {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(k.glass ? "glass" : "strip") + (k.on ? " on" : " off"));
+        FlowRig rig("triggers-mirrors", 1);
+        ASSERT_TRUE(rig.load("Level1"));
+        Engine& e = rig.engine;
+        GameObject& car = rig.level.car->gameObject();
+        std::vector<MeshRenderer*> glass;
+        if (k.glass)
+            for (const char* name : kMirrorGlassNames) {
+                GameObject& g = e.createObject(name, &car.transform());
+                g.transform().setLocalPosition(Vec3(0.0f, 1.0f, 0.5f));
+                g.transform().setLocalRotation(AngleAxis(180.0f, kWorldUp));
+                g.addComponent<MeshFilter>(CreateQuadMesh());
+                glass.push_back(&g.addComponent<MeshRenderer>());
+                glass.back()->setSharedMaterial(std::make_shared<Material>("Standard"));
+            }
+        GameObject& hud = flowui::canvas(e, "Hud");
+        Mirrors& mirrors = AddCarMirrors(e, car, hud.transform(), k.on);
+        rig.frames(2);
+        const auto* renderer = e.system<NullRenderer>();
+
+        ASSERT_EQ(mirrors.camerasArray.size(), k.glass ? 2u : 1u);
+        EXPECT_EQ(renderer->stats().targets, k.on ? (k.glass ? 2 : 1) : 0);
+        for (std::size_t i = 0; i < mirrors.camerasArray.size(); ++i) {
+            GameObject& camera = *mirrors.camerasArray[i];
+            EXPECT_EQ(camera.activeSelf(), k.on);
+            const std::shared_ptr<Texture>& picture = camera.getComponent<Camera>()->targetTexture;
+            ASSERT_NE(picture, nullptr);
+            // Headless, a drawn picture is its camera's clear colour, the sky's horizon.
+            const Color horizon = renderer->settings().skyHorizon;
+            const Color middle = picture->getPixel(picture->width() / 2, picture->height() / 2);
+            EXPECT_EQ(middle == Texture(1, 1, horizon).getPixel(0, 0), k.on);
+            if (k.glass) {
+                const std::shared_ptr<Material>& shown = glass[i]->sharedMaterial();
+                if (k.on) {
+                    EXPECT_EQ(shown->mainTexture(), picture);
+                    EXPECT_EQ(shown->mainTextureScale, Vec2(-1.0f, 1.0f)) << "a mirror image";
+                } else {
+                    EXPECT_EQ(shown, mirrors.standardMaterial);
+                }
+            } else {
+                ASSERT_TRUE(mirrors.rearViewStrip);
+                EXPECT_EQ(mirrors.rearViewStrip->activeSelf(), k.on);
+                const auto* shown = mirrors.rearViewStrip->transform()
+                                        .find("Picture")
+                                        ->gameObject()
+                                        .getComponent<UiImage>();
+                EXPECT_EQ(shown->sprite.texture, picture);
+                // Looking back, from above the tail.
+                EXPECT_LT(glm::dot(camera.transform().forward(), car.transform().forward()),
+                          -0.99f);
+            }
+        }
+        if (k.glass) {
+            EXPECT_FALSE(mirrors.rearViewStrip) << "no strip for a car with glass";
+        }
+    }
 }
 
 }  // namespace
