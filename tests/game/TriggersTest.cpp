@@ -16,6 +16,7 @@
 #include "game/ShadowBlobFollow.h"
 #include "game/SimpleLookAt.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
@@ -193,6 +194,8 @@ TEST(LevelTriggers, TheHudShowsTheSpeedWithinItsRangeAndTheLevelOfTheScene) {
     ASSERT_TRUE(rig.load("Level7"));
     rig.frames(1);
     auto* hud = rig.level.hud->getComponent<KeltGauges>();
+    // The panel's own rules, with the car no longer feeding it.
+    rig.level.car->_speedometer._speedometerModel1.canvas_Gauges.reset();
     ASSERT_NE(hud->levelText.get(), nullptr);
     EXPECT_EQ(hud->levelText->text(), "Level 7");
     struct Case {
@@ -214,6 +217,39 @@ TEST(LevelTriggers, TheHudShowsTheSpeedWithinItsRangeAndTheLevelOfTheScene) {
     EXPECT_EQ(hud->kmhText->text(), "87 km/h");
     rig.frames(7);
     EXPECT_EQ(hud->kmhText->text(), "12 km/h");
+}
+
+TEST(LevelTriggers, TheSpeedLabelShowsTheCarsOwnSpeedInWholeKilometresAnHour) {
+    // The car feeds the panel while the player drives it (full throttle on a long straight);
+    // the label shows the speed cut to whole km/h, never rounded up.
+    FlowRig rig("triggers-speed", 1, [](int) {
+        LevelCourseOptions o = test::tinyLevel();
+        o.length = 300.0f;
+        return o;
+    });
+    ASSERT_TRUE(rig.load("Level1"));
+    const RavoVehicleController& car = *rig.level.car;
+    const auto* hud = rig.level.hud->getComponent<KeltGauges>();
+    rig.frames(60);  // dropped onto the road, it settles on its springs
+    ASSERT_GT(car.groundedWheels, 0);
+    ASSERT_NE(hud->kmhText.get(), nullptr);
+    rig.input->injectKey(KeyCode::W, true);
+    std::string last = hud->kmhText->text();
+    int refreshes = 0, roundingWouldDiffer = 0;
+    for (int i = 0; i < 1200 && refreshes < 40; ++i) {
+        rig.frames(1);
+        ASSERT_GT(car.groundedWheels, 0) << "a flat road";
+        const int whole = std::clamp(static_cast<int>(car.KMh), 0, 420);
+        EXPECT_EQ(hud->vehicleKmh, whole) << "the car's feed at " << car.KMh << " km/h";
+        const std::string shown = hud->kmhText->text();
+        if (shown == last) continue;
+        last = shown;
+        ++refreshes;
+        EXPECT_EQ(shown, std::to_string(whole) + " km/h") << "at " << car.KMh << " km/h";
+        if (car.KMh - std::floor(car.KMh) > 0.5f) ++roundingWouldDiffer;
+    }
+    EXPECT_GE(refreshes, 20) << "the car never got going";
+    EXPECT_GT(roundingWouldDiffer, 0) << "no speed that tells cutting from rounding";
 }
 
 TEST(LevelTriggers, TheShadowFollowsTheLookAtTurnsAndMirrorsSwitch) {
