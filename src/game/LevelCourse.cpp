@@ -19,6 +19,7 @@
 #include "game/KeltGauges.h"
 #include "game/LevelAutopilot.h"
 #include "game/Levels.h"
+#include "game/Mirrors.h"
 #include "game/OutOfMap.h"
 #include "game/Restart.h"
 #include "platform/audio/AudioClips.h"
@@ -425,6 +426,7 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
             look.bodyCentre = blueprint.bodyCenter;
             look.wheelRadius = blueprint.wheelRadius;
             SandboxCarVisual::build(engine, *carObject->getComponent<Rigidbody>(), wheels, look);
+            AddCarMirrors(engine, *carObject, hud.transform());
 
             // The level is seen through the car's own cameras; with nobody at the wheel
             // (the autopilot) a spectator keeps the car's chase camera on.

@@ -17,7 +17,6 @@
 #include "game/PlayRecord.h"
 #include "game/StoredPrefs.h"
 #include "platform/app/AppServices.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -234,18 +233,13 @@ void RavoSceneController::Mobile_Pause(bool finish) {
         updatePlaying();
     }
     if (UiImage* fade = pauseFade.get()) fade->gameObject().setActive(pause);
-    if (Music::soundOn(engine())) muteCarSounds(pause);
+    muteCarSounds(pause);
 }
 
 void RavoSceneController::muteCarSounds(bool mute) {
-    const RavoVehicleController* v = car ? car->getComponent<RavoVehicleController>() : nullptr;
-    if (!v) return;
-    // The sources the car's sound work provides; a car without one of them has nothing to
-    // mute there.
-    for (const SceneRef* ref :
-         {&v->engineSoundAUD, &v->skiddingSoundAUD, &v->beatsSoundAUD, &v->beatsOnWheelSoundAUD})
-        if (GameObject* o = ref->get())
-            if (AudioSource* s = o->getComponent<AudioSource>()) s->setMute(mute);
+    // The car knows its own sources, and that with sound off it keeps them muted itself.
+    if (RavoVehicleController* v = car ? car->getComponent<RavoVehicleController>() : nullptr)
+        v->MuteSfxWhilePaused(mute);
 }
 
 float RavoSceneController::attemptSeconds() const {

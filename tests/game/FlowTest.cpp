@@ -193,6 +193,62 @@ TEST(GameFlow, ThePauseEasesTheGameToAStopAndBackAndTheBackKeyPausesThenQuits) {
     EXPECT_FALSE(music);
 }
 
+TEST(GameFlow, ThePauseMutesTheCarsEngineSkidAndKnocksAndResumeGivesThemBack) {
+    // The car's own sound sources, as its start-up makes them.
+    for (const int music : {1, 0}) {
+        SCOPED_TRACE(music ? "sound on" : "sound off");
+        FlowRig rig("flow-pause-mute", 1, [](int) {
+            LevelCourseOptions o = test::tinyLevel();
+            o.length = 60.0f;
+            o.roadLength = 10.0f;  // off the end of the road: a restart fade
+            return o;
+        });
+        rig.store->setInt("music", music);
+        ASSERT_TRUE(rig.load("Level1"));
+        rig.frames(2);
+        RavoSceneController& c = *rig.level.controller;
+        RavoVehicleController& car = *rig.level.car;
+        std::vector<std::pair<AudioSource*, bool>> sources;  // and whether the pause mutes it
+        for (Transform* t : car.transform().children())
+            if (auto* s = t->gameObject().getComponent<AudioSource>())
+                sources.emplace_back(s, false);
+        for (const SceneRef* r : {&car.engineSoundAUD, &car.skiddingSoundAUD, &car.beatsSoundAUD,
+                                  &car.beatsOnWheelSoundAUD}) {
+            ASSERT_TRUE(*r) << "the car has all four";
+            for (auto& [s, paused] : sources)
+                if (&s->gameObject() == r->get()) paused = true;
+        }
+        ASSERT_GT(sources.size(), 4u) << "the car's other sounds, which the pause leaves alone";
+        auto expectMuted = [&](bool pausedOnes, const char* when) {
+            for (const auto& [s, paused] : sources)
+                EXPECT_EQ(s->mute(), music == 0 || (paused && pausedOnes))
+                    << when << ": " << s->gameObject().name();
+        };
+        expectMuted(false, "driving");
+        c.Mobile_Pause(false);
+        expectMuted(true, "paused");
+        c.buttonResume->press();
+        expectMuted(false, "resumed");
+        c.Mobile_Pause(true);
+        expectMuted(true, "on the finish screen");
+        c.Mobile_Pause(true);
+        expectMuted(false, "back from it");
+
+        // During a restart fade the pause is refused, and so is its muting; the fade hushes
+        // the skid itself.
+        rig.input->injectKey(KeyCode::W, true);
+        auto* out = rig.level.outerVolume->getComponent<OutOfMap>();
+        ASSERT_TRUE(rig.until([&] { return out->restartInProgress; }, 900));
+        c.Mobile_Pause(false);
+        EXPECT_FALSE(c.pause);
+        for (const auto& [s, paused] : sources) {
+            if (&s->gameObject() == car.skiddingSoundAUD.get()) continue;
+            EXPECT_EQ(s->mute(), music == 0) << "fading: " << s->gameObject().name();
+        }
+        EXPECT_TRUE(car.skiddingSoundAUD->getComponent<AudioSource>()->mute());
+    }
+}
+
 TEST(GameFlow, TheMusicButtonSwitchesTheSoundAndTheLevelMusicRunsThroughRestarts) {
     FlowRig rig("flow-music", 1);
     ASSERT_TRUE(rig.load("Level1"));

@@ -137,13 +137,22 @@ TEST(RunReport, WithTheSoundSwitchedOffARecordedLevelIsSilent) {
         const std::string prefs = dir + "/prefs" + std::to_string(music) + ".json";
         PrefsStore(prefs).setInt("music", music);
         const std::string wav = dir + "/level" + std::to_string(music) + ".wav";
-        const ExeRun r = runExe(
-            "--level 1 --autopilot --seconds 3 --width 320 --height 180 "
-            "--audio-out " +
-                wav + " --prefs " + prefs,
-            offscreen());
+        const std::string report = dir + "/r" + std::to_string(music) + ".json";
+        // Silent, the whole level to its finish and past it: the car, the music, the
+        // applause and the finish screen; sounding, a few seconds show the recording hears.
+        const ExeRun r =
+            runExe("--level 1 --autopilot --seconds " + std::string(music ? "3" : "18") +
+                       " --width 320 --height 180 --audio-out " + wav + " --prefs " + prefs +
+                       " --report " + report,
+                   offscreen());
         ASSERT_EQ(r.status, 0) << r.out;
         peaks[music] = peakOf(wav);
+        if (music == 0) {
+            const Json j = Json::parse(readWhole(report));
+            ASSERT_EQ(j.at("attempts").size(), 1u) << j.dump();
+            EXPECT_EQ(j.at("attempts")[0].at("finished"), true)
+                << "the recording covers the finish";
+        }
     }
     EXPECT_EQ(peaks[0], 0.0f) << "nothing sounds with \"music\" at 0";
     EXPECT_GT(peaks[1], 0.01f) << "the level music is heard with the sound on";

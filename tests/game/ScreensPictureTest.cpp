@@ -12,9 +12,15 @@
 #include "app/GameHost.h"
 #include "game/FlowScenes.h"
 #include "game/LevelCourse.h"
+#include "game/Mirrors.h"
 #include "platform/ads/DesktopAdvertSdk.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Image.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
 #include "platform/render/Renderer.h"
 #include "scene/RavoSceneController.h"
 #include "services/AdmobService.h"
@@ -163,6 +169,55 @@ TEST_F(ScreensPicture, TheAdvertCard) {
     EXPECT_GT(brightestAlong(img, 300.0f, -250.0f, 250.0f), 200.0f) << "its label";
     expectNear(meanAround(img, at(-200.0f, -280.0f)), 0.10f, 0.11f, 0.16f, "the close button");
     EXPECT_GT(brightestAlong(img, -280.0f, -150.0f, 150.0f), 200.0f) << "its caption";
+}
+
+TEST_F(ScreensPicture, TheRearViewMirrorShowsWhatIsBehindTheCar) {
+    // Behind the car a magenta wall, and further to the car's left a yellow post; ahead, in
+    // the chase camera's view, a green wall the mirror must not show.
+    Engine& e = host_.engine();
+    auto block = [&](const char* name, Vec3 at, Vec3 size, Color colour) {
+        GameObject& o = e.createObject(name);
+        o.transform().setPosition(at);
+        o.addComponent<MeshFilter>(CreateCubeMesh(size));
+        auto m = std::make_shared<Material>("Unlit");
+        m->setColor(colour);
+        o.addComponent<MeshRenderer>().setSharedMaterial(m);
+    };
+    const Vec3 car = level_.car->transform().position();
+    block("behind", car + Vec3(0.0f, 1.5f, -14.0f), Vec3(3.0f, 3.0f, 0.5f), Color(1, 0, 1, 1));
+    block("behind left", car + Vec3(-5.0f, 1.5f, -14.0f), Vec3(1.5f, 3.0f, 0.5f),
+          Color(1, 1, 0, 1));
+    block("ahead", car + Vec3(0.0f, 1.5f, 25.0f), Vec3(8.0f, 3.0f, 0.5f), Color(0, 1, 0, 1));
+    frames(2);
+    Transform* holder = level_.car->transform().find("Mirrors");
+    ASSERT_NE(holder, nullptr);
+    const Mirrors& mirrors = *holder->gameObject().getComponent<Mirrors>();
+    ASSERT_EQ(mirrors.camerasArray.size(), 1u) << "the car's model has no mirror glass";
+    ASSERT_TRUE(mirrors.camerasArray[0]->activeInHierarchy());
+    ASSERT_TRUE(mirrors.rearViewStrip->activeInHierarchy());
+    const Image img = shot("rear-view");
+    const Image picture = host_.renderer().readTexture(
+        *mirrors.camerasArray[0]->getComponent<Camera>()->targetTexture);
+    std::string error;
+    EXPECT_TRUE(WritePng(dir_ + "/rear-view-picture.png", picture, &error)) << error;
+
+    // The strip, top right beside the pause button: the wall in its middle; the post on its
+    // left, as a mirror shows the car's left; never the green ahead.
+    const float x0 = 590.0f, y0 = 450.0f;
+    expectNear(meanAround(img, at(x0, y0)), 1.0f, 0.0f, 1.0f, "the wall behind");
+    expectNear(meanAround(img, at(x0 - 98.0f, y0)), 1.0f, 1.0f, 0.0f, "the post on the left");
+    int green = 0;
+    for (float x = x0 - 190.0f; x <= x0 + 190.0f; x += 10.0f)
+        for (float y = y0 - 45.0f; y <= y0 + 45.0f; y += 10.0f) {
+            const Rgb c = meanAround(img, at(x, y));
+            if (c.g > 180.0f && c.r < 80.0f && c.b < 80.0f) ++green;
+        }
+    EXPECT_EQ(green, 0) << "the mirror shows nothing of what is ahead";
+    // The camera's own picture is not mirrored: there the post is on the right.
+    const Vec2 middle(picture.width * 0.5f, picture.height * 0.5f);
+    const Vec2 right(picture.width * (0.5f + 0.21f), picture.height * 0.5f);
+    expectNear(meanAround(picture, middle), 1.0f, 0.0f, 1.0f, "the picture's middle");
+    expectNear(meanAround(picture, right), 1.0f, 1.0f, 0.0f, "the picture's right");
 }
 
 }  // namespace

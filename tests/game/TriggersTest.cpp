@@ -8,6 +8,7 @@
 #include "game/ClapSound.h"
 #include "game/DeathOfMap.h"
 #include "game/Finish.h"
+#include "game/FlowUi.h"
 #include "game/GasStation.h"
 #include "game/KeltGauges.h"
 #include "game/Mirrors.h"
@@ -15,12 +16,18 @@
 #include "game/ShadowBlobFollow.h"
 #include "game/SimpleLookAt.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/Primitives.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
 #include "scene/RavoSceneController.h"
 #include "vehicle/RavoVehicleController.h"
 
@@ -187,6 +194,8 @@ TEST(LevelTriggers, TheHudShowsTheSpeedWithinItsRangeAndTheLevelOfTheScene) {
     ASSERT_TRUE(rig.load("Level7"));
     rig.frames(1);
     auto* hud = rig.level.hud->getComponent<KeltGauges>();
+    // The panel's own rules, with the car no longer feeding it.
+    rig.level.car->_speedometer._speedometerModel1.canvas_Gauges.reset();
     ASSERT_NE(hud->levelText.get(), nullptr);
     EXPECT_EQ(hud->levelText->text(), "Level 7");
     struct Case {
@@ -208,6 +217,39 @@ TEST(LevelTriggers, TheHudShowsTheSpeedWithinItsRangeAndTheLevelOfTheScene) {
     EXPECT_EQ(hud->kmhText->text(), "87 km/h");
     rig.frames(7);
     EXPECT_EQ(hud->kmhText->text(), "12 km/h");
+}
+
+TEST(LevelTriggers, TheSpeedLabelShowsTheCarsOwnSpeedInWholeKilometresAnHour) {
+    // The car feeds the panel while the player drives it (full throttle on a long straight);
+    // the label shows the speed cut to whole km/h, never rounded up.
+    FlowRig rig("triggers-speed", 1, [](int) {
+        LevelCourseOptions o = test::tinyLevel();
+        o.length = 300.0f;
+        return o;
+    });
+    ASSERT_TRUE(rig.load("Level1"));
+    const RavoVehicleController& car = *rig.level.car;
+    const auto* hud = rig.level.hud->getComponent<KeltGauges>();
+    rig.frames(60);  // dropped onto the road, it settles on its springs
+    ASSERT_GT(car.groundedWheels, 0);
+    ASSERT_NE(hud->kmhText.get(), nullptr);
+    rig.input->injectKey(KeyCode::W, true);
+    std::string last = hud->kmhText->text();
+    int refreshes = 0, roundingWouldDiffer = 0;
+    for (int i = 0; i < 1200 && refreshes < 40; ++i) {
+        rig.frames(1);
+        ASSERT_GT(car.groundedWheels, 0) << "a flat road";
+        const int whole = std::clamp(static_cast<int>(car.KMh), 0, 420);
+        EXPECT_EQ(hud->vehicleKmh, whole) << "the car's feed at " << car.KMh << " km/h";
+        const std::string shown = hud->kmhText->text();
+        if (shown == last) continue;
+        last = shown;
+        ++refreshes;
+        EXPECT_EQ(shown, std::to_string(whole) + " km/h") << "at " << car.KMh << " km/h";
+        if (car.KMh - std::floor(car.KMh) > 0.5f) ++roundingWouldDiffer;
+    }
+    EXPECT_GE(refreshes, 20) << "the car never got going";
+    EXPECT_GT(roundingWouldDiffer, 0) << "no speed that tells cutting from rounding";
 }
 
 TEST(LevelTriggers, TheShadowFollowsTheLookAtTurnsAndMirrorsSwitch) {
@@ -248,6 +290,71 @@ TEST(LevelTriggers, TheShadowFollowsTheLookAtTurnsAndMirrorsSwitch) {
     offObject.setActive(true);
     rig.frames(1);
     EXPECT_EQ(glassRenderer.sharedMaterial(), plain);
+}
+
+TEST(LevelTriggers, TheCarsMirrorsDrawTheirPicturesOnlyWhenSwitchedOn) {
+    struct Case {
+        bool glass;  // the car's model has mirror glass, else the HUD gets a strip
+        bool on;
+    };
+    for (const Case k :
+         {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(k.glass ? "glass" : "strip") + (k.on ? " on" : " off"));
+        FlowRig rig("triggers-mirrors", 1);
+        ASSERT_TRUE(rig.load("Level1"));
+        Engine& e = rig.engine;
+        GameObject& car = rig.level.car->gameObject();
+        std::vector<MeshRenderer*> glass;
+        if (k.glass)
+            for (const char* name : kMirrorGlassNames) {
+                GameObject& g = e.createObject(name, &car.transform());
+                g.transform().setLocalPosition(Vec3(0.0f, 1.0f, 0.5f));
+                g.transform().setLocalRotation(AngleAxis(180.0f, kWorldUp));
+                g.addComponent<MeshFilter>(CreateQuadMesh());
+                glass.push_back(&g.addComponent<MeshRenderer>());
+                glass.back()->setSharedMaterial(std::make_shared<Material>("Standard"));
+            }
+        GameObject& hud = flowui::canvas(e, "Hud");
+        Mirrors& mirrors = AddCarMirrors(e, car, hud.transform(), k.on);
+        rig.frames(2);
+        const auto* renderer = e.system<NullRenderer>();
+
+        ASSERT_EQ(mirrors.camerasArray.size(), k.glass ? 2u : 1u);
+        EXPECT_EQ(renderer->stats().targets, k.on ? (k.glass ? 2 : 1) : 0);
+        for (std::size_t i = 0; i < mirrors.camerasArray.size(); ++i) {
+            GameObject& camera = *mirrors.camerasArray[i];
+            EXPECT_EQ(camera.activeSelf(), k.on);
+            const std::shared_ptr<Texture>& picture = camera.getComponent<Camera>()->targetTexture;
+            ASSERT_NE(picture, nullptr);
+            // Headless, a drawn picture is its camera's clear colour, the sky's horizon.
+            const Color horizon = renderer->settings().skyHorizon;
+            const Color middle = picture->getPixel(picture->width() / 2, picture->height() / 2);
+            EXPECT_EQ(middle == Texture(1, 1, horizon).getPixel(0, 0), k.on);
+            if (k.glass) {
+                const std::shared_ptr<Material>& shown = glass[i]->sharedMaterial();
+                if (k.on) {
+                    EXPECT_EQ(shown->mainTexture(), picture);
+                    EXPECT_EQ(shown->mainTextureScale, Vec2(-1.0f, 1.0f)) << "a mirror image";
+                } else {
+                    EXPECT_EQ(shown, mirrors.standardMaterial);
+                }
+            } else {
+                ASSERT_TRUE(mirrors.rearViewStrip);
+                EXPECT_EQ(mirrors.rearViewStrip->activeSelf(), k.on);
+                const auto* shown = mirrors.rearViewStrip->transform()
+                                        .find("Picture")
+                                        ->gameObject()
+                                        .getComponent<UiImage>();
+                EXPECT_EQ(shown->sprite.texture, picture);
+                // Looking back, from above the tail.
+                EXPECT_LT(glm::dot(camera.transform().forward(), car.transform().forward()),
+                          -0.99f);
+            }
+        }
+        if (k.glass) {
+            EXPECT_FALSE(mirrors.rearViewStrip) << "no strip for a car with glass";
+        }
+    }
 }
 
 }  // namespace

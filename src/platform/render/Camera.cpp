@@ -80,7 +80,7 @@ Camera* Camera::current(const Engine& engine) {
     for (Component* c : engine.components()) {
         if (!c->isActiveAndEnabled()) continue;
         auto* cam = dynamic_cast<Camera*>(c);
-        if (cam && (!best || cam->depth > best->depth)) best = cam;
+        if (cam && !cam->targetTexture && (!best || cam->depth > best->depth)) best = cam;
     }
     return best;
 }

@@ -1,13 +1,22 @@
 #pragma once
 // A perspective camera looking along its object's +Z with +Y up. Of all active and enabled
-// cameras the one with the highest depth renders (on a tie, the one added first); the others
-// are skipped.
+// cameras without a target texture the one with the highest depth renders the screen (on a
+// tie, the one added first); the others are skipped.
+//
+// A camera with a target texture draws into that texture instead, every frame it is active
+// and enabled, before the screen's picture is drawn (lowest depth first), so whatever shows
+// the texture (a material, a UI image) shows this frame's picture. Such a picture has the
+// sky, the meshes and the 3D texts, but no particles and no 2D layer; a surface that shows
+// the texture itself is left out of it (it cannot show its own picture).
+#include <memory>
+
 #include "platform/core/MathUtil.h"
 #include "platform/render/RenderComponent.h"
 
 namespace sky {
 
 class Engine;
+class Texture;
 
 enum class CameraClearFlags { Skybox = 0, SolidColor = 1, Depth = 2, Nothing = 3 };
 
@@ -33,6 +42,9 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     /// Part of the drawable drawn into, normalised (x, y, width, height) from bottom-left.
     Vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};
+    /// Drawn into instead of the screen (see above); its rect is then a part of the texture.
+    /// Best made with Texture::renderTarget.
+    std::shared_ptr<Texture> targetTexture;
 
     /// The planes actually used: near at least 0.01 m, far beyond near, field of view within
     /// 1..179 degrees, whatever the fields hold.
@@ -52,7 +64,8 @@ public:
     Vec3 screenToWorldPoint(const Vec3& screenPoint, const Vec2& screen) const;
     Ray screenPointToRay(const Vec2& pixel, const Vec2& screen) const;
 
-    /// The camera that renders: active and enabled with the highest depth; null when none.
+    /// The camera that renders the screen: active and enabled, without a target texture, with
+    /// the highest depth; null when none.
     static Camera* current(const Engine& engine);
     /// The first active and enabled camera tagged "MainCamera"; null when none.
     static Camera* main(const Engine& engine);

@@ -375,6 +375,8 @@ void GlRenderer::draw(const Frame& frame) {
     glDepthFunc(GL_LEQUAL);
 
     if (frame.hasCamera && frame.shadow.enabled) s.drawShadowPass(frame);
+    // The pictures in textures first, so the screen's picture shows this frame's.
+    for (const TargetPass& pass : frame.targets) s.drawTargetPass(frame, pass);
 
     glBindFramebuffer(GL_FRAMEBUFFER, s.drawTarget());
     glViewport(0, 0, frame.width, frame.height);
@@ -383,28 +385,9 @@ void GlRenderer::draw(const Frame& frame) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
-        const int* vp = frame.view.viewport;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vp[0], vp[1], vp[2], vp[3]);
-        const Color& bg = frame.view.background;
-        switch (frame.view.clear) {
-            case CameraClearFlags::Skybox:
-                glClear(GL_DEPTH_BUFFER_BIT);
-                break;
-            case CameraClearFlags::SolidColor:
-                glClearColor(bg.r, bg.g, bg.b, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                break;
-            case CameraClearFlags::Depth:
-                glClear(GL_DEPTH_BUFFER_BIT);
-                break;
-            case CameraClearFlags::Nothing:
-                break;
-        }
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(vp[0], vp[1], vp[2], vp[3]);
-        if (frame.view.clear == CameraClearFlags::Skybox) s.drawSky(frame);
-        s.drawItems(frame);
+        s.clearView(frame.view);
+        if (frame.view.clear == CameraClearFlags::Skybox) s.drawSky(frame, frame.view);
+        s.drawItems(frame, frame.view, frame.items);
     }
     glViewport(0, 0, frame.width, frame.height);
     s.drawOverlay(frame);
@@ -427,6 +410,27 @@ void GlRenderer::draw(const Frame& frame) {
     glUseProgram(0);
     s.drewFrame = true;
     s.checkErrors(framesRendered());
+}
+
+Image GlRenderer::readTexture(const Texture& texture) {
+    Impl& s = *impl_;
+    const unsigned fbo = s.ok ? GlTexture::framebufferOf(texture, s.token) : 0;
+    if (fbo == 0) return texture.toImage();
+    Image img;
+    img.width = texture.width();
+    img.height = texture.height();
+    const std::size_t row = static_cast<std::size_t>(img.width) * 4u;
+    std::vector<std::uint8_t> raw(row * static_cast<std::size_t>(img.height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(s.outputFbo));
+    s.checkErrors(framesRendered());
+    img.rgba.resize(raw.size());
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(&img.rgba[static_cast<std::size_t>(y) * row],
+                    &raw[static_cast<std::size_t>(img.height - 1 - y) * row], row);
+    return img;
 }
 
 Image GlRenderer::readPixels() {

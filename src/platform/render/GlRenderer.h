@@ -2,7 +2,9 @@
 // The GPU back end of the renderer: a forward renderer on the current OpenGL 3.3 core or
 // OpenGL ES 3.0 context (the same programs on both; see GlShaderSources.h).
 //
-// A frame goes: the sun's shadow map, then into an off-screen target of the drawable's size
+// A frame goes: the sun's shadow map, the pictures of the cameras that draw into textures
+// (each into its texture, through a framebuffer and depth buffer the texture's GPU copy
+// keeps), then into an off-screen target of the drawable's size
 // the clear or the sky, the scene's items in the order the frame gives, the 2D batches; then
 // the target is copied to the window's framebuffer. Keeping the picture in a target of our
 // own lets readPixels() take a screenshot at any time after render(), even after the window
@@ -43,6 +45,7 @@ public:
 
     /// The last frame as drawn, top row first, fully opaque; empty when !ok().
     Image readPixels() override;
+    Image readTexture(const Texture& texture) override;
     std::string backendName() const override;
 
 protected:

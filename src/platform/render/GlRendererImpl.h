@@ -77,8 +77,12 @@ struct GlRenderer::Impl {
     void resetState();
 
     void drawShadowPass(const Frame& f);
-    void drawSky(const Frame& f);
-    void drawItems(const Frame& f);
+    /// A camera's picture into its target texture.
+    void drawTargetPass(const Frame& f, const TargetPass& pass);
+    /// Clears the view's viewport as its camera asks, then sets the viewport to it.
+    void clearView(const FrameView& view);
+    void drawSky(const Frame& f, const FrameView& view);
+    void drawItems(const Frame& f, const FrameView& view, const std::vector<DrawItem>& items);
     void drawOverlay(const Frame& f);
     void checkErrors(long long frame);
 };

@@ -122,19 +122,86 @@ GlTexture::GlTexture(std::shared_ptr<GlContextToken> token) : token_(std::move(t
 }
 
 GlTexture::~GlTexture() {
-    if (token_->alive) glDeleteTextures(1, &id_);
+    if (!token_->alive) return;
+    glDeleteTextures(1, &id_);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
 }
 
-void GlTexture::bind(const Texture& texture, const std::shared_ptr<GlContextToken>& token) {
+GlTexture& GlTexture::ensure(const Texture& texture, const std::shared_ptr<GlContextToken>& token) {
     auto* t = dynamic_cast<GlTexture*>(texture.gpu().get());
     if (!t || t->token_.get() != token.get()) {
         auto fresh = std::make_unique<GlTexture>(token);
         t = fresh.get();
         texture.gpu().reset(std::move(fresh));
     }
-    glBindTexture(GL_TEXTURE_2D, t->id_);
-    if (t->version_ != texture.version()) t->upload(texture);
-    t->applySampling(texture);
+    return *t;
+}
+
+void GlTexture::bind(const Texture& texture, const std::shared_ptr<GlContextToken>& token) {
+    GlTexture& t = ensure(texture, token);
+    glBindTexture(GL_TEXTURE_2D, t.id_);
+    if (t.version_ != texture.version()) t.upload(texture);
+    t.applySampling(texture);
+}
+
+bool GlTexture::bindAsTarget(const Texture& texture, const std::shared_ptr<GlContextToken>& token) {
+    GlTexture& t = ensure(texture, token);
+    glBindTexture(GL_TEXTURE_2D, t.id_);
+    if (t.version_ != texture.version()) t.upload(texture);
+    t.applySampling(texture);
+    // Not left bound while it is drawn into: a texture sampled as it is drawn is undefined.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (t.targetWidth_ != t.width_ || t.targetHeight_ != t.height_) {
+        t.targetWidth_ = t.width_;
+        t.targetHeight_ = t.height_;
+        t.targetRefused_ = !t.makeTarget(texture);
+    }
+    if (t.targetRefused_) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo_);
+    return true;
+}
+
+bool GlTexture::makeTarget(const Texture& texture) {
+    if (!fbo_) glGenFramebuffers(1, &fbo_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        Log::error("Renderer: texture " + (texture.name.empty() ? "(unnamed)" : texture.name) +
+                   " (" + std::to_string(width_) + "x" + std::to_string(height_) +
+                   ") cannot be drawn into; its camera is skipped");
+    }
+    return complete;
+}
+
+void GlTexture::drawnInto(const Texture& texture, const std::shared_ptr<GlContextToken>& token) {
+    GlTexture& t = ensure(texture, token);
+    if (!texture.mipmaps) return;
+    glBindTexture(GL_TEXTURE_2D, t.id_);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    if (!t.mipmapped_) t.filter_ = -1;  // the minifying filter may now use the chain
+    t.mipmapped_ = true;
+    t.applySampling(texture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+unsigned GlTexture::framebufferOf(const Texture& texture,
+                                  const std::shared_ptr<GlContextToken>& token) {
+    auto* t = dynamic_cast<GlTexture*>(texture.gpu().get());
+    if (!t || t->token_.get() != token.get() || t->targetRefused_) return 0;
+    return t->fbo_;
 }
 
 void GlTexture::upload(const Texture& texture) {

@@ -58,9 +58,22 @@ public:
     /// Binds the texture's copy to the current texture unit, uploading it first if needed.
     static void bind(const Texture& texture, const std::shared_ptr<GlContextToken>& token);
 
+    /// Binds a framebuffer that draws into the texture's copy (made from its pixels on first
+    /// use), with a depth buffer of the texture's size. False, logged once and with the
+    /// window's framebuffer left bound, when the driver will not draw into it.
+    static bool bindAsTarget(const Texture& texture, const std::shared_ptr<GlContextToken>& token);
+    /// After a picture has been drawn into the texture: its mip chain, when it has one, is
+    /// made again from the new picture.
+    static void drawnInto(const Texture& texture, const std::shared_ptr<GlContextToken>& token);
+    /// The framebuffer the texture was last drawn into through this renderer; 0 when none.
+    static unsigned framebufferOf(const Texture& texture,
+                                  const std::shared_ptr<GlContextToken>& token);
+
 private:
+    static GlTexture& ensure(const Texture& texture, const std::shared_ptr<GlContextToken>& token);
     void upload(const Texture& texture);
     void applySampling(const Texture& texture);
+    bool makeTarget(const Texture& texture);
 
     std::shared_ptr<GlContextToken> token_;
     unsigned id_ = 0;
@@ -70,6 +83,12 @@ private:
     int filter_ = -1;
     int wrap_ = -1;
     bool mipmapped_ = false;
+    // Drawing into the texture: its framebuffer and depth buffer, of the size made for.
+    unsigned fbo_ = 0;
+    unsigned depth_ = 0;
+    int targetWidth_ = 0;
+    int targetHeight_ = 0;
+    bool targetRefused_ = false;  // at the size above: not tried again every frame
 };
 
 }  // namespace sky

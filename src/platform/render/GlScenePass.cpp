@@ -56,15 +56,50 @@ void GlRenderer::Impl::drawShadowPass(const Frame& f) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::Impl::drawSky(const Frame& f) {
+void GlRenderer::Impl::clearView(const FrameView& view) {
+    const int* vp = view.viewport;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp[0], vp[1], vp[2], vp[3]);
+    const Color& bg = view.background;
+    switch (view.clear) {
+        case CameraClearFlags::Skybox:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::SolidColor:
+            glClearColor(bg.r, bg.g, bg.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(vp[0], vp[1], vp[2], vp[3]);
+}
+
+void GlRenderer::Impl::drawTargetPass(const Frame& f, const TargetPass& pass) {
+    if (!GlTexture::bindAsTarget(*pass.target, token)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
+        return;
+    }
+    setDepthWrite(true);
+    clearView(pass.view);
+    if (pass.view.clear == CameraClearFlags::Skybox) drawSky(f, pass.view);
+    drawItems(f, pass.view, pass.items);
+    GlTexture::drawnInto(*pass.target, token);
+}
+
+void GlRenderer::Impl::drawSky(const Frame& f, const FrameView& view) {
     setDepthTest(false);
     setDepthWrite(false);
     setBlend(static_cast<int>(BlendMode::Opaque));
     setCull(static_cast<int>(CullMode::Off));
     glUseProgram(sky.id());
     const RenderSettings& rs = f.settings;
-    uniformMat4(sky.uniform("uInvViewProj"), glm::inverse(f.view.viewProjection));
-    uniform3(sky.uniform("uCameraPos"), f.view.position);
+    uniformMat4(sky.uniform("uInvViewProj"), glm::inverse(view.viewProjection));
+    uniform3(sky.uniform("uCameraPos"), view.position);
     uniform3(sky.uniform("uSkyZenith"), rs.skyZenith);
     uniform3(sky.uniform("uSkyHorizon"), rs.skyHorizon);
     uniform3(sky.uniform("uSkyGround"), rs.skyGround);
@@ -75,7 +110,8 @@ void GlRenderer::Impl::drawSky(const Frame& f) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void GlRenderer::Impl::drawItems(const Frame& f) {
+void GlRenderer::Impl::drawItems(const Frame& f, const FrameView& view,
+                                 const std::vector<DrawItem>& items) {
     setDepthTest(true);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
@@ -92,8 +128,8 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
     }
     // Per-frame values go into each program once, when it is first used this frame.
     auto frameUniforms = [&](const SurfaceUniforms& u) {
-        uniformMat4(u.viewProj, f.view.viewProjection);
-        uniform3(u.cameraPos, f.view.position);
+        uniformMat4(u.viewProj, view.viewProjection);
+        uniform3(u.cameraPos, view.position);
         uniform3(u.sunDir, f.hasSun ? f.sun.direction : Vec3(0, -1, 0));
         uniform3(u.sunColor, f.hasSun ? f.sun.color : Vec3(0.0f));
         uniform3(u.skyZenith, rs.skyZenith);
@@ -113,13 +149,14 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
     const Material* material = nullptr;
     const Texture* boundMain = nullptr;
     const Texture* boundNormal = nullptr;
-    std::array<const Texture*, 3> boundMaps{};  // units 3..5: emission, metallic-roughness, occlusion
+    std::array<const Texture*, 3>
+        boundMaps{};  // units 3..5: emission, metallic-roughness, occlusion
 
     bool frontMirrored = false;
     std::array<float, kMaxLightsPerDraw * 4> posRange{}, colorType{}, dirCos{};
     std::array<float, kMaxLightsPerDraw> cosInner{};
 
-    for (const DrawItem& item : f.items) {
+    for (const DrawItem& item : items) {
         const Material& mat = *item.material;
         const Shader& sh = mat.shader();
         const bool isLit = sh.program == ShaderProgram::Lit;
@@ -170,7 +207,8 @@ void GlRenderer::Impl::drawItems(const Frame& f) {
                 glUniform1f(u->normFactor, k.normFactor);
                 glUniform1f(u->glossiness, k.glossiness);
                 glUniform1f(u->metallic, k.metallic);
-                if (u->occlusionStrength >= 0) glUniform1f(u->occlusionStrength, k.occlusionStrength);
+                if (u->occlusionStrength >= 0)
+                    glUniform1f(u->occlusionStrength, k.occlusionStrength);
                 const Texture* maps[3] = {k.emissionMap.get(), k.metallicRoughnessMap.get(),
                                           k.occlusionMap.get()};
                 for (std::size_t i = 0; i < 3; ++i) {

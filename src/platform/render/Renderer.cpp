@@ -152,6 +152,7 @@ void Renderer::gather(Engine& engine) {
     f.settings = settings_;
     f.items.clear();
     f.lights.clear();
+    f.targets.clear();
     f.shadow.casters.clear();
     f.shadow.enabled = false;
     f.hasSun = false;
@@ -160,6 +161,7 @@ void Renderer::gather(Engine& engine) {
 
     std::vector<RenderComponent*> meshes, lights, particles, texts;
     Camera* camera = nullptr;
+    std::vector<Camera*> targetCameras;
     for (Component* c : engine.components()) {
         if (!c->isActiveAndEnabled()) continue;
         auto* rc = dynamic_cast<RenderComponent*>(c);
@@ -179,47 +181,22 @@ void Renderer::gather(Engine& engine) {
                 break;
             case RenderComponent::Kind::Camera: {
                 auto* cam = static_cast<Camera*>(rc);
-                if (!camera || cam->depth > camera->depth) camera = cam;
+                if (cam->targetTexture)
+                    targetCameras.push_back(cam);
+                else if (!camera || cam->depth > camera->depth)
+                    camera = cam;
                 break;
             }
         }
     }
 
-    f.hasCamera = camera != nullptr;
-    if (!camera) {
+    f.hasCamera = camera != nullptr && setView(*camera, width_, height_, f.view);
+    if (!f.hasCamera) {
         f.view = FrameView{};
         f.view.viewport[2] = width_;
         f.view.viewport[3] = height_;
-        return;
     }
-
-    // ---- View.
-    FrameView& v = f.view;
-    Vec4 r = glm::clamp(camera->rect, Vec4(0.0f), Vec4(1.0f));
-    if (!std::isfinite(r.x + r.y + r.z + r.w)) r = Vec4(0, 0, 1, 1);
-    v.viewport[0] = static_cast<int>(std::lround(r.x * static_cast<float>(width_)));
-    v.viewport[1] = static_cast<int>(std::lround(r.y * static_cast<float>(height_)));
-    v.viewport[2] = std::max(1, static_cast<int>(std::lround(r.z * static_cast<float>(width_))));
-    v.viewport[3] = std::max(1, static_cast<int>(std::lround(r.w * static_cast<float>(height_))));
-    float aspect = static_cast<float>(v.viewport[2]) / static_cast<float>(v.viewport[3]);
-    v.view = camera->viewMatrix();
-    v.projection = camera->projectionMatrix(aspect);
-    v.viewProjection = v.projection * v.view;
-    if (!finite(v.viewProjection)) {
-        Log::warning("Renderer: camera " + camera->gameObject().name() +
-                     " has a broken pose; nothing drawn");
-        f.hasCamera = false;
-        return;
-    }
-    v.position = camera->transform().position();
-    v.forward = camera->transform().forward();
-    v.nearPlane = camera->safeNear();
-    v.farPlane = camera->safeFar();
-    v.clear = camera->clearFlags;
-    v.background = camera->backgroundColor;
-    const Vec3 camRight = camera->transform().right();
-    const Vec3 camUp = camera->transform().up();
-    const Frustum frustum(v.viewProjection);
+    if (!f.hasCamera && targetCameras.empty()) return;
 
     // ---- Lights. The brightest directional light is the sun.
     const Light* sun = nullptr;
@@ -262,7 +239,63 @@ void Renderer::gather(Engine& engine) {
         f.lights.push_back(fl);
         if (fl.type != LightType::Directional) ++stats_.lights;
     }
-    const bool sunShadows = f.hasSun && f.sun.shadowStrength > 0;
+
+    if (f.hasCamera) {
+        gatherItems(f.view, meshes, particles, texts, true, nullptr, f.items);
+        if (f.hasSun && f.sun.shadowStrength > 0) fitShadows();
+    }
+
+    // ---- Pictures drawn into textures; a lower depth is drawn first, so a picture that
+    // shows another target's texture (drawn at a higher depth) shows last frame's of it.
+    std::stable_sort(targetCameras.begin(), targetCameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* cam : targetCameras) {
+        TargetPass pass;
+        pass.target = cam->targetTexture;
+        if (!setView(*cam, pass.target->width(), pass.target->height(), pass.view)) continue;
+        gatherItems(pass.view, meshes, particles, texts, false, pass.target.get(), pass.items);
+        f.targets.push_back(std::move(pass));
+    }
+}
+
+bool Renderer::setView(const Camera& camera, int width, int height, FrameView& v) const {
+    Vec4 r = glm::clamp(camera.rect, Vec4(0.0f), Vec4(1.0f));
+    if (!std::isfinite(r.x + r.y + r.z + r.w)) r = Vec4(0, 0, 1, 1);
+    v.viewport[0] = static_cast<int>(std::lround(r.x * static_cast<float>(width)));
+    v.viewport[1] = static_cast<int>(std::lround(r.y * static_cast<float>(height)));
+    v.viewport[2] = std::max(1, static_cast<int>(std::lround(r.z * static_cast<float>(width))));
+    v.viewport[3] = std::max(1, static_cast<int>(std::lround(r.w * static_cast<float>(height))));
+    float aspect = static_cast<float>(v.viewport[2]) / static_cast<float>(v.viewport[3]);
+    v.view = camera.viewMatrix();
+    v.projection = camera.projectionMatrix(aspect);
+    v.viewProjection = v.projection * v.view;
+    if (!finite(v.viewProjection)) {
+        Log::warning("Renderer: camera " + camera.gameObject().name() +
+                     " has a broken pose; nothing drawn");
+        return false;
+    }
+    v.position = camera.transform().position();
+    v.forward = camera.transform().forward();
+    v.right = camera.transform().right();
+    v.up = camera.transform().up();
+    v.nearPlane = camera.safeNear();
+    v.farPlane = camera.safeFar();
+    v.clear = camera.clearFlags;
+    v.background = camera.backgroundColor;
+    return true;
+}
+
+void Renderer::gatherItems(const FrameView& v, const std::vector<RenderComponent*>& meshes,
+                           const std::vector<RenderComponent*>& particles,
+                           const std::vector<RenderComponent*>& texts, bool screen,
+                           const Texture* skip, std::vector<DrawItem>& items) {
+    const Frame& f = frame_;
+    const Frustum frustum(v.viewProjection);
+    const bool sunShadows = screen && f.hasSun && f.sun.shadowStrength > 0;
+    // Only the screen's view counts towards the statistics and the renderers' visibility.
+    auto culled = [&] {
+        if (screen) ++stats_.culledObjects;
+    };
 
     // ---- Mesh renderers.
     for (RenderComponent* rc : meshes) {
@@ -270,13 +303,13 @@ void Renderer::gather(Engine& engine) {
         auto* filter = mr->gameObject().getComponent<MeshFilter>();
         const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
         if (!mesh || mesh->vertexCount() == 0 || mr->materials_.empty()) continue;
-        mr->lastFrame_ = framesRendered_;
+        if (screen) mr->lastFrame_ = framesRendered_;
         const Mat4& model = mr->transform().localToWorldMatrix();
         Bounds wb = mesh->bounds().transformed(model);
         bool seen = frustum.intersects(wb);
         bool casts = sunShadows && mr->castShadows;
         if (!seen && !casts) {
-            ++stats_.culledObjects;
+            culled();
             continue;
         }
         DrawItem item;
@@ -294,12 +327,13 @@ void Renderer::gather(Engine& engine) {
             const Material* m = mr->materials_[static_cast<std::size_t>(s)].get();
             item.material = m ? m : &errorMaterial();
             item.queue = item.material->renderQueue();
-            if (seen) {
-                f.items.push_back(item);
+            if (seen && !(skip && item.material->known().mainTexture.get() == skip)) {
+                items.push_back(item);
                 drew = true;
             }
             if (casts && item.queue < RenderQueue::Transparent) casterCandidates_.push_back(item);
         }
+        if (!screen) continue;
         if (seen && drew) {
             mr->visibleFrame_ = framesRendered_;
             ++stats_.visibleObjects;
@@ -308,25 +342,28 @@ void Renderer::gather(Engine& engine) {
         }
     }
 
-    // ---- Particle systems (camera-facing quads, built for this camera).
-    for (RenderComponent* rc : particles) {
-        auto* ps = static_cast<ParticleSystem*>(rc);
-        if (ps->particleCount() == 0) continue;
-        Bounds wb = ps->worldBounds();
-        if (!frustum.intersects(wb)) {
-            ++stats_.culledObjects;
-            continue;
+    // ---- Particle systems (camera-facing quads, built for the screen's camera: each system
+    // has one mesh, so it cannot face two cameras in one frame).
+    if (screen) {
+        for (RenderComponent* rc : particles) {
+            auto* ps = static_cast<ParticleSystem*>(rc);
+            if (ps->particleCount() == 0) continue;
+            Bounds wb = ps->worldBounds();
+            if (!frustum.intersects(wb)) {
+                ++stats_.culledObjects;
+                continue;
+            }
+            ps->buildMesh(v.position, v.right, v.up);
+            DrawItem item;
+            item.mesh = &ps->renderMesh();
+            item.material = &ps->drawMaterial();
+            item.queue = item.material->renderQueue();
+            item.distance = glm::length(wb.center - v.position);
+            item.receiveShadows = false;
+            items.push_back(item);
+            ++stats_.visibleObjects;
+            stats_.particles += ps->particleCount();
         }
-        ps->buildMesh(v.position, camRight, camUp);
-        DrawItem item;
-        item.mesh = &ps->renderMesh();
-        item.material = &ps->drawMaterial();
-        item.queue = item.material->renderQueue();
-        item.distance = glm::length(wb.center - v.position);
-        item.receiveShadows = false;
-        f.items.push_back(item);
-        ++stats_.visibleObjects;
-        stats_.particles += ps->particleCount();
     }
 
     // ---- 3D texts.
@@ -336,7 +373,7 @@ void Renderer::gather(Engine& engine) {
         if (mesh.vertexCount() == 0) continue;
         Bounds wb = tm->worldBounds();
         if (!frustum.intersects(wb)) {
-            ++stats_.culledObjects;
+            culled();
             continue;
         }
         DrawItem item;
@@ -346,18 +383,16 @@ void Renderer::gather(Engine& engine) {
         item.queue = item.material->renderQueue();
         item.distance = glm::length(wb.center - v.position);
         item.receiveShadows = false;
-        f.items.push_back(item);
-        ++stats_.visibleObjects;
+        items.push_back(item);
+        if (screen) ++stats_.visibleObjects;
     }
 
     // ---- Order: by queue; opaque front to back (less overdraw), transparent back to front.
-    std::stable_sort(f.items.begin(), f.items.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.queue >= RenderQueue::Transparent) return a.distance > b.distance;
         return a.distance < b.distance;
     });
-
-    if (sunShadows) fitShadows();
 }
 
 void Renderer::fitShadows() {
@@ -416,8 +451,17 @@ void Renderer::countStats() {
     s.sceneDrawCalls = static_cast<int>(f.items.size());
     s.shadowDrawCalls = static_cast<int>(f.shadow.casters.size());
     s.uiDrawCalls = static_cast<int>(f.batches2D.size());
-    s.drawCalls = s.skyDrawCalls + s.sceneDrawCalls + s.shadowDrawCalls + s.uiDrawCalls;
-    s.triangles = s.skyDrawCalls;
+    s.targets = static_cast<int>(f.targets.size());
+    s.targetDrawCalls = 0;
+    for (const TargetPass& p : f.targets) {
+        const int sky = p.view.clear == CameraClearFlags::Skybox ? 1 : 0;
+        s.targetDrawCalls += sky + static_cast<int>(p.items.size());
+        s.triangles += sky;
+        for (const DrawItem& i : p.items) s.triangles += i.mesh->triangleCount(i.subMesh);
+    }
+    s.drawCalls =
+        s.skyDrawCalls + s.sceneDrawCalls + s.shadowDrawCalls + s.uiDrawCalls + s.targetDrawCalls;
+    s.triangles += s.skyDrawCalls;
     for (const DrawItem& i : f.items) s.triangles += i.mesh->triangleCount(i.subMesh);
     for (const DrawItem& i : f.shadow.casters) s.triangles += i.mesh->triangleCount(i.subMesh);
     for (const Batch2D& b : f.batches2D) s.triangles += static_cast<int>(b.vertices.size() / 3);

@@ -8,6 +8,10 @@
 // null one, which draws nothing. Both report the same statistics, so tests and benchmarks can
 // count draw calls without a GPU.
 //
+// Cameras with a target texture (see Camera.h) are gathered the same way, each into a pass
+// of its own that the back end draws before the screen's picture; the sun's shadow map is
+// fitted to the screen's view and serves those passes too.
+//
 // The 2D layer: batches submitted with submit2D() (or by an overlay source, which is asked
 // for its batches during render()) are drawn after the 3D scene, in order, then dropped.
 #include <array>
@@ -38,9 +42,11 @@ struct RenderStats {
     int shadowDrawCalls = 0;  ///< casters drawn into the sun's shadow map
     int uiDrawCalls = 0;      ///< 2D batches
     int skyDrawCalls = 0;
-    int visibleObjects = 0;  ///< renderers, particle systems and texts drawn
-    int culledObjects = 0;   ///< outside the view
-    int lights = 0;          ///< point and spot lights in the frame (the sun excluded)
+    int targetDrawCalls = 0;  ///< sky and items drawn into target textures
+    int targets = 0;          ///< target textures drawn into
+    int visibleObjects = 0;   ///< renderers, particle systems and texts drawn
+    int culledObjects = 0;    ///< outside the view
+    int lights = 0;           ///< point and spot lights in the frame (the sun excluded)
     int particles = 0;
     bool hasCamera = false;
 };
@@ -77,6 +83,8 @@ struct FrameView {
     Mat4 viewProjection{1.0f};
     Vec3 position{0.0f};
     Vec3 forward{0.0f, 0.0f, 1.0f};
+    Vec3 right{1.0f, 0.0f, 0.0f};
+    Vec3 up{0.0f, 1.0f, 0.0f};
     float nearPlane = 0.3f;
     float farPlane = 1000;
     CameraClearFlags clear = CameraClearFlags::SolidColor;
@@ -93,6 +101,13 @@ struct ShadowPass {
     std::vector<DrawItem> casters;
 };
 
+/// One camera's picture drawn into its target texture.
+struct TargetPass {
+    std::shared_ptr<Texture> target;  ///< held for the frame
+    FrameView view;                   ///< viewport in the target's pixels
+    std::vector<DrawItem> items;      ///< in draw order
+};
+
 /// Everything a back end needs for one frame.
 struct Frame {
     int width = 0;
@@ -106,6 +121,8 @@ struct Frame {
     std::vector<FrameLight> lights;
     std::vector<DrawItem> items;  ///< in draw order
     std::vector<Batch2D> batches2D;
+    /// Drawn before the screen's picture, in this order (lowest camera depth first).
+    std::vector<TargetPass> targets;
 };
 
 class Renderer : public EngineSystem {
@@ -141,6 +158,9 @@ public:
 
     /// The last rendered frame as an RGBA picture of the drawable, top row first.
     virtual Image readPixels() = 0;
+    /// The picture a camera last drew into `texture`, top row first; the texture's own pixels
+    /// when no camera of this renderer has drawn into it.
+    virtual Image readTexture(const Texture& texture) = 0;
     /// "OpenGL 3.3 core", "OpenGL ES 3.0" or "null".
     virtual std::string backendName() const = 0;
 
@@ -150,6 +170,16 @@ protected:
 
 private:
     void gather(Engine& engine);
+    /// The view of `camera` drawing into a `width` x `height` picture; false (logged) when the
+    /// camera's pose is broken.
+    bool setView(const Camera& camera, int width, int height, FrameView& view) const;
+    /// The mesh renderers and 3D texts `view` sees, in draw order; the screen's view
+    /// (`screen`) also takes the particles, the shadow casters and the statistics. Surfaces
+    /// whose main texture is `skip` are left out.
+    void gatherItems(const FrameView& view, const std::vector<RenderComponent*>& meshes,
+                     const std::vector<RenderComponent*>& particles,
+                     const std::vector<RenderComponent*>& texts, bool screen, const Texture* skip,
+                     std::vector<DrawItem>& items);
     void fitShadows();
     void chooseLights(DrawItem& item, const Vec3& centre, float radius) const;
     void countStats();

@@ -79,6 +79,18 @@ std::vector<Color> Texture::getPixels() const {
     return out;
 }
 
+Image Texture::toImage() const {
+    Image img;
+    img.width = width_;
+    img.height = height_;
+    img.rgba.resize(pixels_.size());
+    const std::size_t row = static_cast<std::size_t>(width_) * 4u;
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(&img.rgba[static_cast<std::size_t>(y) * row],
+                    &pixels_[static_cast<std::size_t>(height_ - 1 - y) * row], row);
+    return img;
+}
+
 namespace {
 
 // Files store the top row first; textures keep the bottom row first.
@@ -106,6 +118,14 @@ std::shared_ptr<Texture> Texture::loadPng(const std::string& path, std::string* 
     Image image;
     if (!ReadPng(path, image, error)) return nullptr;
     return textureFromImage(image, path);
+}
+
+std::shared_ptr<Texture> Texture::renderTarget(int width, int height, const std::string& name) {
+    auto t = std::make_shared<Texture>(width, height, Color(0.0f, 0.0f, 0.0f, 1.0f));
+    t->name = name;
+    t->mipmaps = false;
+    t->wrapMode = WrapMode::Clamp;
+    return t;
 }
 
 const std::shared_ptr<Texture>& Texture::white() {

@@ -3,6 +3,11 @@
 // and the null renderer sees the same data as the GPU one; the GPU copy is made lazily by the
 // renderer that first draws the texture and refreshed after apply().
 //
+// A render target (Texture::renderTarget) is a texture a camera draws into: its picture is
+// made on the GPU each frame, and the CPU pixels hold only what was there before the first
+// picture (or, headless, what the null renderer drew: the camera's clear colour). Read the
+// picture back with Renderer::readTexture.
+//
 // Pixel (0, 0) is the bottom-left corner and texture coordinate (0, 0) samples it; rows run
 // upwards. Images loaded from PNG files (stored top row first) are flipped on load so their
 // top row sits at v = 1.
@@ -13,6 +18,7 @@
 
 #include "platform/core/MathUtil.h"
 #include "platform/render/GpuResource.h"
+#include "platform/render/Image.h"
 
 namespace sky {
 
@@ -33,6 +39,9 @@ public:
     static std::shared_ptr<Texture> loadPng(const std::string& path, std::string* error);
     static std::shared_ptr<Texture> loadPngFromMemory(const std::uint8_t* data, std::size_t size,
                                                       const std::string& name, std::string* error);
+    /// A texture for a camera to draw into (Camera::targetTexture): black, no mip chain,
+    /// clamped at its edges, so its picture shows edge to edge on whatever samples it.
+    static std::shared_ptr<Texture> renderTarget(int width, int height, const std::string& name);
     /// A shared 1 x 1 white texture, for materials without a main texture.
     static const std::shared_ptr<Texture>& white();
 
@@ -48,6 +57,9 @@ public:
     /// (returns false, logs).
     bool setPixels(const std::vector<Color>& colors);
     std::vector<Color> getPixels() const;
+
+    /// The pixels as a picture, top row first.
+    Image toImage() const;
 
     /// RGBA8, 4 bytes per pixel, bottom row first.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }

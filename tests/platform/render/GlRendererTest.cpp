@@ -564,6 +564,97 @@ TEST_P(GlRendererTest, PortraitViewShowsTheWidthOfTheLandscapeView) {
         << " of the width with the height of the landscape view";
 }
 
+TEST_P(GlRendererTest, ACameraDrawsIntoItsTargetTextureWhichTheScreenThenShows) {
+    // Away from the screen's view: a camera that clears to blue, seeing a near green square
+    // in front of a far red one. Drawn near first (opaque goes front to back), the far
+    // square covers the near one unless the target has a depth buffer of its own.
+    auto square = [&](const char* name, Vec3 centre, Vec2 size, Color colour,
+                      std::shared_ptr<Texture> picture = nullptr) {
+        GameObject& o = engine_->createObject(name);
+        o.transform().setPosition(centre);
+        auto mesh = std::make_shared<Mesh>(name);
+        const Vec2 h = size * 0.5f;
+        mesh->setVertices(
+            {Vec3(-h.x, -h.y, 0), Vec3(-h.x, h.y, 0), Vec3(h.x, h.y, 0), Vec3(h.x, -h.y, 0)});
+        mesh->setUv({Vec2(0, 0), Vec2(0, 1), Vec2(1, 1), Vec2(1, 0)});
+        mesh->setTriangles({0, 1, 2, 0, 2, 3}, 0);
+        mesh->recalculateNormals();
+        mesh->recalculateBounds();
+        o.addComponent<MeshFilter>(mesh);
+        auto m = std::make_shared<Material>("Unlit");
+        m->setColor(colour);
+        if (picture) m->setMainTexture(std::move(picture));
+        o.addComponent<MeshRenderer>().setSharedMaterial(m);
+    };
+    const Vec3 away(40.0f, 0.0f, 0.0f);
+    square("far red", away + Vec3(0, 0, 4), Vec2(3, 2), Color(1, 0, 0, 1));
+    square("near green", away + Vec3(-0.4f, 0, 2), Vec2(0.8f, 0.8f), Color(0, 1, 0, 1));
+    const std::shared_ptr<Texture> target = Texture::renderTarget(128, 64, "mirror");
+    GameObject& mirror = engine_->createObject("mirror camera");
+    mirror.transform().setPosition(away);
+    auto& mirrorCam = mirror.addComponent<Camera>();
+    mirrorCam.clearFlags = CameraClearFlags::SolidColor;
+    mirrorCam.backgroundColor = Color(0, 0, 1, 1);
+    mirrorCam.depth = 10;  // higher than the screen's camera: a target never takes the screen
+    mirrorCam.targetTexture = target;
+
+    GameObject& cam = engine_->createObject("cam");
+    page_.camera = &cam.addComponent<Camera>();
+    page_.camera->clearFlags = CameraClearFlags::SolidColor;
+    page_.camera->backgroundColor = Color(0, 0, 0, 1);
+    // The screen shows the picture on a 2 x 1 m square at 2 m.
+    square("screen", Vec3(0, 0, 2), Vec2(2, 1), Color(1, 1, 1, 1), target);
+    test::runFrames(*engine_, 1);
+    EXPECT_EQ(renderer_->stats().targets, 1);
+
+    const Vec2 size(128, 64);
+    auto pictureAt = [&](const Vec3& world) {
+        return Vec2(mirrorCam.worldToScreenPoint(world, size));
+    };
+    const Vec2 green = pictureAt(away + Vec3(-0.4f, 0, 2));
+    const Vec2 red = pictureAt(away + Vec3(0.9f, 0.5f, 4));
+    const Vec2 blue(6, 6);
+    const Image picture = renderer_->readTexture(*target);
+    save(picture, "target-texture");
+    ASSERT_EQ(picture.width, 128);
+    ASSERT_EQ(picture.height, 64);
+    const Rgb g = meanAround(picture, green), r = meanAround(picture, red),
+              b = meanAround(picture, blue);
+    EXPECT_GT(g.g, 240) << "the near square stays in front: " << g;
+    EXPECT_LT(g.r, 15) << g;
+    EXPECT_GT(r.r, 240) << r;
+    EXPECT_LT(r.g + r.b, 15) << r;
+    EXPECT_GT(b.b, 240) << b;
+    EXPECT_LT(b.r + b.g, 15) << b;
+
+    // The same frame's picture on the screen, where the square's texture coordinates put it.
+    const Image screen = renderer_->readPixels();
+    save(screen, "target-on-screen");
+    auto onScreen = [&](Vec2 px) {
+        return at(screen, Vec3(-1 + 2 * px.x / 128, -0.5f + px.y / 64, 2));
+    };
+    const Rgb sg = onScreen(green), sr = onScreen(red), sb = onScreen(blue + Vec2(2, 2));
+    EXPECT_GT(sg.g, 230) << sg;
+    EXPECT_LT(sg.r + sg.b, 30) << sg;
+    EXPECT_GT(sr.r, 230) << sr;
+    EXPECT_LT(sr.g + sr.b, 30) << sr;
+    EXPECT_GT(sb.b, 230) << sb;
+    EXPECT_LT(sb.r + sb.g, 30) << sb;
+
+    // It follows its camera: the green square moves out of sight, the next frame shows red.
+    engine_->find("near green")->transform().setPosition(away + Vec3(0, 30, 2));
+    test::runFrames(*engine_, 1);
+    const Rgb moved = meanAround(renderer_->readTexture(*target), green);
+    EXPECT_GT(moved.r, 240) << moved;
+    EXPECT_LT(moved.g, 15) << moved;
+    // Switched off, the camera draws nothing more and the texture keeps its last picture.
+    mirror.setActive(false);
+    engine_->find("near green")->transform().setPosition(away + Vec3(-0.4f, 0, 2));
+    test::runFrames(*engine_, 1);
+    EXPECT_EQ(renderer_->stats().targets, 0);
+    EXPECT_GT(meanAround(renderer_->readTexture(*target), green).r, 240);
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "GLES" : "DesktopGL"; });
 

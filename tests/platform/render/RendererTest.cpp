@@ -335,6 +335,66 @@ TEST_F(RendererTest, NullPicturesAreTheClearColourAndTheTestPageRunsHeadless) {
                           ToByte(renderer.settings().skyHorizon.b), 255));
 }
 
+TEST_F(RendererTest, CamerasWithATargetDrawIntoItBeforeTheScreenAndNeverTakeIt) {
+    Camera& screen = camera("screen", Vec3(0, 0, -5));
+    Camera& mirror = camera("mirror", Vec3(0, 0, -5), 9);
+    const std::shared_ptr<Texture> target = Texture::renderTarget(64, 32, "mirror");
+    mirror.targetTexture = target;
+    mirror.clearFlags = CameraClearFlags::SolidColor;
+    mirror.backgroundColor = Color(0, 1, 0, 1);
+    mirror.rect = Vec4(0.5f, 0, 0.5f, 1);  // the texture's right half
+    EXPECT_EQ(Camera::current(engine), &screen);
+    box("seen by both", Vec3(0, 0, 0));
+    // A surface showing the target is seen by both, but cannot show its own picture.
+    MeshRenderer& glass = box("glass", Vec3(1, 0, 0));
+    glass.material()->setMainTexture(target);
+
+    const Frame& f = frame();
+    EXPECT_EQ(f.view.position, Vec3(0, 0, -5));
+    EXPECT_EQ(f.items.size(), 2u);
+    ASSERT_EQ(f.targets.size(), 1u);
+    const TargetPass& pass = f.targets[0];
+    EXPECT_EQ(pass.target, target);
+    ASSERT_EQ(pass.items.size(), 1u);
+    EXPECT_EQ(pass.items[0].material,
+              engine.find("seen by both")->getComponent<MeshRenderer>()->sharedMaterial().get());
+    const int vp[4] = {32, 0, 32, 32};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(pass.view.viewport[i], vp[i]);
+    const RenderStats& st = renderer.stats();
+    EXPECT_EQ(st.targets, 1);
+    EXPECT_EQ(st.targetDrawCalls, 1);
+    EXPECT_EQ(st.sceneDrawCalls, 2);
+    EXPECT_EQ(st.drawCalls, 1 + 2 + 1) << "the screen's sky, its two boxes, the target's box";
+    EXPECT_EQ(st.visibleObjects, 2) << "only the screen's view counts";
+
+    // Headless, the picture is the camera's clear colour, inside its viewport only.
+    const Image img = renderer.readTexture(*target);
+    ASSERT_EQ(img.width, 64);
+    EXPECT_EQ(img.pixel(50, 10), glm::u8vec4(0, 255, 0, 255));
+    EXPECT_EQ(img.pixel(10, 10), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_EQ(renderer.readPixels().pixel(0, 0),
+              glm::u8vec4(ToByte(renderer.settings().skyHorizon.r),
+                          ToByte(renderer.settings().skyHorizon.g),
+                          ToByte(renderer.settings().skyHorizon.b), 255))
+        << "the screen's picture is its own camera's";
+    // A camera that clears nothing leaves the picture as it was; switched off, none is drawn.
+    mirror.backgroundColor = Color(1, 0, 0, 1);
+    mirror.clearFlags = CameraClearFlags::Depth;
+    frame();
+    EXPECT_EQ(renderer.readTexture(*target).pixel(50, 10), glm::u8vec4(0, 255, 0, 255));
+    mirror.setEnabled(false);
+    mirror.clearFlags = CameraClearFlags::SolidColor;
+    EXPECT_TRUE(frame().targets.empty());
+    EXPECT_EQ(renderer.readTexture(*target).pixel(50, 10), glm::u8vec4(0, 255, 0, 255));
+    // Only target cameras: the screen is black, the pictures are still drawn.
+    mirror.setEnabled(true);
+    screen.setEnabled(false);
+    EXPECT_FALSE(frame().hasCamera);
+    EXPECT_EQ(frame().targets.size(), 1u);
+    EXPECT_EQ(renderer.readTexture(*target).pixel(50, 10), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(Camera::current(engine), nullptr);
+}
+
 TEST(GpuRenderer, WithoutAContextItSaysSoAndDrawsNothing) {
     LogCapture log;
     Engine e;
