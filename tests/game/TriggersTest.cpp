@@ -4,6 +4,8 @@
 // level labels, and the three small presentation helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "FlowRig.h"
 #include "game/ClapSound.h"
 #include "game/DeathOfMap.h"
@@ -17,6 +19,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Animator.h"
@@ -187,6 +190,9 @@ TEST(LevelTriggers, TheHudShowsTheSpeedWithinItsRangeAndTheLevelOfTheScene) {
     ASSERT_TRUE(rig.load("Level7"));
     rig.frames(1);
     auto* hud = rig.level.hud->getComponent<KeltGauges>();
+    // The panel's own rule alone: the car, which writes its speed in every frame, is told
+    // to feed nothing.
+    rig.level.car->_speedometer._speedometerModel1.canvas_Gauges = {};
     ASSERT_NE(hud->levelText.get(), nullptr);
     EXPECT_EQ(hud->levelText->text(), "Level 7");
     struct Case {
@@ -208,6 +214,28 @@ TEST(LevelTriggers, TheHudShowsTheSpeedWithinItsRangeAndTheLevelOfTheScene) {
     EXPECT_EQ(hud->kmhText->text(), "87 km/h");
     rig.frames(7);
     EXPECT_EQ(hud->kmhText->text(), "12 km/h");
+}
+
+TEST(LevelTriggers, TheHudShowsTheSpeedTheCarWritesWhileThePlayerDrives) {
+    FlowRig rig("triggers-hud-car", 2);
+    ASSERT_TRUE(rig.load("Level2"));
+    rig.frames(30);
+    RavoVehicleController& car = *rig.level.car;
+    ASSERT_EQ(car._vehicleState, RavoVehicleController::ControlState::isPlayer);
+    auto* hud = rig.level.hud->getComponent<KeltGauges>();
+    ASSERT_EQ(car._speedometer._speedometerModel1.canvas_Gauges.get(), rig.level.hud);
+    // Rolling at about 40 km/h, the panel is the car's overlay: on, and reading its speed.
+    Rigidbody& body = *car.ravo_Rigidbody.get();
+    for (int i = 0; i < 12; ++i) {
+        body.setVelocity(car.transform().forward() * 11.0f);
+        rig.frames(1);
+    }
+    EXPECT_TRUE(hud->enabledGauge);
+    EXPECT_GT(hud->vehicleKmh, 30);
+    EXPECT_EQ(hud->vehicleKmh, static_cast<int>(car.KMh));
+    // The label is refreshed every 0.1 s, so it may show a reading a few frames old.
+    EXPECT_GT(std::atoi(hud->kmhText->text().c_str()), 30) << hud->kmhText->text();
+    EXPECT_EQ(hud->vehicleCurrentGear, car.currentGear);
 }
 
 TEST(LevelTriggers, TheShadowFollowsTheLookAtTurnsAndMirrorsSwitch) {
