@@ -7,7 +7,8 @@
 //
 // Meshes are edited freely on the CPU; every setter bumps a version and the renderer
 // re-uploads a changed mesh before drawing it. Mark meshes that change often as dynamic so
-// the GPU copy is kept in memory suited to frequent updates.
+// the GPU copy is kept in memory suited to frequent updates; a dynamic mesh changed only
+// through editPart() since its last upload has just the changed span sent again.
 #include <algorithm>
 #include <cstdint>
 #include <memory>

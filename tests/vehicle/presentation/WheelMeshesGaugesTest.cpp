@@ -5,8 +5,12 @@
 // dressed car, whose dashboard has one; and the dial overlay that shows the values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "content/CarPrefab.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Fields.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -352,6 +356,41 @@ TEST(DialOverlay, ShowsWhatIsWrittenIntoIt) {
     g.enabledGauge = false;
     d.frames(1);
     EXPECT_FALSE(d.background->gameObject().activeSelf());
+}
+
+TEST(DialOverlay, SceneFilesPlaceTheGaugeValuesTheDialsAndTheSprings) {
+    ComponentRegistry registry;
+    registerVehicleComponents(registry);
+    for (const char* name : {"GaugeValues", "KeltGaugesOriginal", "KeltSuspensionSpringMesh",
+                             "VehicleCameraSpectator"})
+        ASSERT_NE(registry.find(name), nullptr) << name;
+    Engine e;
+    GameObject& o = e.createObject("Dials");
+    auto place = [&](const char* type, const Json& fields) -> Component& {
+        const ComponentType* t = registry.find(type);
+        Component& c = t->create(o);
+        ReadContext ctx;
+        ctx.file = "dials.json";
+        t->read(fields, c, ctx);
+        EXPECT_TRUE(ctx.ok()) << (ctx.errors.empty() ? "" : ctx.errors.front());
+        EXPECT_TRUE(ctx.warnings.empty()) << ctx.warnings.front();
+        return c;
+    };
+    auto& dials = dynamic_cast<KeltGaugesOriginal&>(place(
+        "KeltGaugesOriginal", {{"uiScaler", 1.2}, {"uiOffset", 0.2}, {"enableDamageText", true}}));
+    EXPECT_FLOAT_EQ(dials.uiScaler, 1.2f);
+    EXPECT_FLOAT_EQ(dials.uiOffset, 0.2f);
+    EXPECT_TRUE(dials.enableDamageText);
+    auto& spring = dynamic_cast<KeltSuspensionSpringMesh&>(
+        place("KeltSuspensionSpringMesh", {{"_sizeAdjustment", 2.5}, {"lookAt", false}}));
+    EXPECT_FLOAT_EQ(spring._sizeAdjustment, 2.5f);
+    EXPECT_FALSE(spring.lookAt);
+    // The dial overlay is saved under its own name, with the gauge values' fields.
+    const ComponentType* t = registry.typeOf(dials);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->name, "KeltGaugesOriginal");
+    const std::vector<std::string> names = t->fieldNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "vehiclePercentrpm"), names.end());
 }
 
 TEST(DialOverlay, WithoutItsPiecesItStillRuns) {
