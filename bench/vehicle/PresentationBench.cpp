@@ -1,7 +1,9 @@
-// What the car's presentation costs per frame: every presentation rule of one fully dressed
-// car (lamps, wheel meshes, particles' emission, instruments and a new skid segment under
-// every wheel) on the shared test course, and what the skid-mark meshes cost the renderer to
-// upload when their trails grow, on a real offscreen GL context.
+// What the car's presentation costs per frame: every presentation rule of the game's own car
+// (its model's lamps, wheel meshes and needles, the exhaust, smoke and dust emission, the
+// gauge values and a new skid segment under every wheel) on the shared test course, one dent
+// of its model's body, and what the skid-mark meshes cost the renderer to bring up to date
+// when their trails grow, sent whole or only the part a segment changed, on a real offscreen
+// GL context.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/GlResources.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -28,8 +31,8 @@ namespace {
 
 constexpr float kStep = 0.02f;
 
-// The dressed car circling the skid pad at a steady speed with every lamp on, its engine
-// smoking, and marks wherever it rolls (so every wheel lays a segment every frame).
+// The game's car circling the skid pad at a steady speed with every lamp it has on, its
+// engine smoking, and marks wherever it rolls (so every wheel lays a segment every frame).
 struct CirclingCar {
     Engine engine;
     DriveScene scene;
@@ -39,7 +42,7 @@ struct CirclingCar {
     CirclingCar() {
         engine.addSystem<PhysicsWorld>();
         PhysicMaterialRef asphalt;
-        DriveSceneOptions o = test::dressedCarScene(
+        DriveSceneOptions o = test::prefabCarScene(
             made,
             [&](const TestCourse& c, Vec3& p, float& h) {
                 asphalt = c.asphalt;
@@ -60,7 +63,6 @@ struct CirclingCar {
         VehicleLights::MainLightsRequest(car);
         VehicleLights::HeadlightsRequest(car);
         VehicleLights::WarningLightsRequest(car);
-        VehicleLights::ExtraLightsRequest(car);
         car.vehicleLife = car._damage.damageSupported * 0.2f;
         for (int i = 0; i < 400; ++i) step();
     }
@@ -131,12 +133,94 @@ void BM_PresentationRulesOneCarRolling(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentationRulesOneCarRolling)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Four wheels' mark meshes of the default size (2400 vertices, 7200 indices each) in view of
-// a camera. Each iteration lays one segment on each trail (range 0: 1) or none (0), then
-// submits a frame: the difference is what re-uploading the grown trails costs the CPU.
-void BM_SkidMarkUpload(benchmark::State& state) {
+// One dent of the model's body at the nose: what a crash costs in the frame its dent is made
+// (at most every 0.2 s, however many hits arrive meanwhile).
+void BM_DentTheBody(benchmark::State& state) {
     Log::setMinimumLevel(LogLevel::Error);
-    const bool grow = state.range(0) != 0;
+    CirclingCar rig;
+    if (!rig.ok || !rig.made.shell) {
+        state.SkipWithError("the scene did not build");
+        return;
+    }
+    RavoVehicleController& car = *rig.scene.car;
+    GameObject& body = *rig.made.shell;
+    const std::vector<Vec3> original = body.getComponent<MeshFilter>()->mesh()->vertices();
+    const Vec3 nose = car.transform().transformPoint(Vec3(0.0f, 0.55f, 2.08f));
+    const Vec3 push = car.transform().transformDirection(Vec3(0.0f, 0.0f, -0.4f));
+    for (auto _ : state) car.DeformMesh(body, original, body.transform(), nose, push);
+    state.counters["vertices"] = static_cast<double>(original.size());
+}
+BENCHMARK(BM_DentTheBody)->Unit(benchmark::kMicrosecond);
+
+// Four wheels' mark meshes of the default size (2400 vertices, 7200 indices each), their
+// trails well under way, grown by one segment each at a time: written as a change of the
+// whole mesh (`whole`: the whole trail is sent again) or as a part edit, as the car writes
+// them (only the new pair and its few indices are sent).
+struct MarkTrails {
+    static constexpr int N = 2400;
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    int segment = 0;
+
+    MarkTrails() {
+        for (int k = 0; k < 4; ++k) {
+            auto mesh = std::make_shared<Mesh>("marks");
+            mesh->setVertices(std::vector<Vec3>(N, Vec3(0.0f)));
+            mesh->setNormals(std::vector<Vec3>(N, kWorldUp));
+            mesh->setUv(std::vector<Vec2>(N, Vec2(0.0f)));
+            mesh->setColors(std::vector<Color>(N, Color(0.15f, 0.15f, 0.15f, 0.9f)));
+            mesh->setTriangles(std::vector<std::uint32_t>(3 * N, 0u));
+            mesh->markDynamic();
+            mesh->setBounds(Bounds{Vec3(0.0f, 0.0f, 10.0f), Vec3(20.0f, 1.0f, 20.0f)});
+            meshes.push_back(std::move(mesh));
+        }
+        for (int i = 0; i < 600; ++i) lay(false);
+    }
+    // One segment per trail along a gentle curve, joined to the one before.
+    void lay(bool whole) {
+        ++segment;
+        const int v = (2 * segment) % N + N;
+        for (int k = 0; k < 4; ++k) {
+            const float z = static_cast<float>(segment % 600) * 0.05f;
+            const Vec3 c(static_cast<float>(k) * 1.5f - 2.0f + std::sin(z * 0.2f), 0.04f, z);
+            const std::uint32_t q[6] = {
+                static_cast<std::uint32_t>((v - 2) % N), static_cast<std::uint32_t>((v - 4) % N),
+                static_cast<std::uint32_t>((v - 3) % N), static_cast<std::uint32_t>((v - 3) % N),
+                static_cast<std::uint32_t>((v - 1) % N), static_cast<std::uint32_t>((v - 2) % N)};
+            const auto a = static_cast<std::size_t>((v - 1) % N);
+            const auto b = static_cast<std::size_t>((v - 2) % N);
+            const auto at = static_cast<std::size_t>((3 * v - 6) % (3 * N));
+            Mesh& mesh = *meshes[static_cast<std::size_t>(k)];
+            if (whole) {
+                mesh.edit(0, [&](std::vector<Vec3>& vs, std::vector<Vec3>&, std::vector<Color>&,
+                                 std::vector<Vec2>&, std::vector<std::uint32_t>& t) {
+                    vs[a] = c + Vec3(-0.15f, 0, 0);
+                    vs[b] = c + Vec3(0.15f, 0, 0);
+                    for (std::size_t i = 0; i < 6; ++i) t[at + i] = q[i];
+                });
+                continue;
+            }
+            mesh.editPart(0,
+                          [&](std::vector<Vec3>& vs, std::vector<Vec3>&, std::vector<Color>&,
+                              std::vector<Vec2>&, std::vector<std::uint32_t>& t, Mesh::Part& part) {
+                              vs[a] = c + Vec3(-0.15f, 0, 0);
+                              vs[b] = c + Vec3(0.15f, 0, 0);
+                              part.vertex(a);
+                              part.vertex(b);
+                              for (std::size_t i = 0; i < 6; ++i) {
+                                  t[at + i] = q[i];
+                                  part.index(at + i);
+                              }
+                          });
+        }
+    }
+};
+
+// The four trails in view of a camera. Each iteration lays one segment on each trail (or
+// none: 0), then submits a frame; the difference from 0 is what bringing the grown trails up
+// to date costs the frame, sent whole (1) or in part (2).
+void BM_SkidMarkFrame(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    const int how = static_cast<int>(state.range(0));
     Window* w = bench::sharedWindow(false);
     if (!w) {
         state.SkipWithError("no GL context");
@@ -155,61 +239,52 @@ void BM_SkidMarkUpload(benchmark::State& state) {
     auto material = std::make_shared<Material>(*Shader::find("SkidMarks"));
     material->setMainTexture(SkidMarks::GenerateTextureAndNormalMap(true));
     material->setTexture("_NormalMap", SkidMarks::GenerateTextureAndNormalMap(false));
-    constexpr int N = 2400;
-    std::vector<Mesh*> meshes;
-    for (int k = 0; k < 4; ++k) {
+    MarkTrails trails;
+    for (const auto& mesh : trails.meshes) {
         GameObject& o = e.createObject("SkidMesh");
-        auto mesh = std::make_shared<Mesh>("marks");
-        mesh->setVertices(std::vector<Vec3>(N, Vec3(0.0f)));
-        mesh->setNormals(std::vector<Vec3>(N, kWorldUp));
-        mesh->setUv(std::vector<Vec2>(N, Vec2(0.0f)));
-        mesh->setColors(std::vector<Color>(N, Color(0.15f, 0.15f, 0.15f, 0.9f)));
-        mesh->setTriangles(std::vector<std::uint32_t>(3 * N, 0u));
-        mesh->markDynamic();
-        mesh->setBounds(Bounds{Vec3(0.0f, 0.0f, 10.0f), Vec3(20.0f, 1.0f, 20.0f)});
-        meshes.push_back(mesh.get());
         o.addComponent<MeshFilter>().setMesh(mesh);
         o.addComponent<MeshRenderer>().setSharedMaterial(material);
     }
-    int segment = 0;
-    auto lay = [&] {
-        // One segment per trail along a gentle curve, joined to the one before.
-        ++segment;
-        const int v = (2 * segment) % N + N;
-        for (int k = 0; k < 4; ++k) {
-            const float z = static_cast<float>(segment % 600) * 0.05f;
-            const Vec3 c(static_cast<float>(k) * 1.5f - 2.0f + std::sin(z * 0.2f), 0.04f, z);
-            meshes[static_cast<std::size_t>(k)]->edit(
-                0, [&](std::vector<Vec3>& vs, std::vector<Vec3>&, std::vector<Color>&,
-                       std::vector<Vec2>&, std::vector<std::uint32_t>& t) {
-                    vs[static_cast<std::size_t>((v - 1) % N)] = c + Vec3(-0.15f, 0, 0);
-                    vs[static_cast<std::size_t>((v - 2) % N)] = c + Vec3(0.15f, 0, 0);
-                    const int at = (3 * v - 6) % (3 * N);
-                    const std::uint32_t q[6] = {static_cast<std::uint32_t>((v - 2) % N),
-                                                static_cast<std::uint32_t>((v - 4) % N),
-                                                static_cast<std::uint32_t>((v - 3) % N),
-                                                static_cast<std::uint32_t>((v - 3) % N),
-                                                static_cast<std::uint32_t>((v - 1) % N),
-                                                static_cast<std::uint32_t>((v - 2) % N)};
-                    for (int i = 0; i < 6; ++i) t[static_cast<std::size_t>(at + i)] = q[i];
-                });
-        }
-    };
-    for (int i = 0; i < 600; ++i) lay();  // trails well under way
     for (int i = 0; i < 3; ++i) e.runFrame(1.0f / 60.0f);
     r.finish();
     for (auto _ : state) {
-        state.PauseTiming();
-        if (grow) lay();
-        state.ResumeTiming();
+        if (how != 0) trails.lay(how == 1);
+        const auto t0 = std::chrono::steady_clock::now();
         r.render(e);
-        state.PauseTiming();
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         r.finish();
-        state.ResumeTiming();
     }
     state.counters["triangles"] = r.stats().triangles;
 }
-BENCHMARK(BM_SkidMarkUpload)->Arg(0)->Arg(1)->ArgName("grow")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkidMarkFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("none_whole_part")
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+
+// The upload alone: the four grown trails brought up to date on the GPU (GL's own copy of
+// each, as the renderer keeps it), sent whole (1) or in part (2), without drawing a frame.
+void BM_SkidMarkUpload(benchmark::State& state) {
+    Log::setMinimumLevel(LogLevel::Error);
+    const bool whole = state.range(0) == 1;
+    if (!bench::sharedWindow(false)) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    auto token = std::make_shared<GlContextToken>();
+    MarkTrails trails;
+    for (const auto& mesh : trails.meshes) GlMesh::ensure(*mesh, token);
+    for (auto _ : state) {
+        trails.lay(whole);
+        for (const auto& mesh : trails.meshes) GlMesh::ensure(*mesh, token);
+    }
+    for (const auto& mesh : trails.meshes) mesh->gpu().reset(nullptr);
+}
+BENCHMARK(BM_SkidMarkUpload)->Arg(1)->Arg(2)->ArgName("whole_part")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sky

@@ -12,12 +12,17 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "scene/RavoAIFollowTargetExample.h"
 #include "scene/RavoSceneController.h"
 #include "scene/SimpleRuteExample.h"
 #include "vehicle/CarOverrides.h"
 #include "vehicle/RavoVehicleController.h"
+#include "vehicle/presentation/GaugeValues.h"
+#include "vehicle/presentation/KeltGaugesOriginal.h"
+#include "vehicle/presentation/KeltSuspensionSpringMesh.h"
 #include "vehicle/presentation/VehicleCameraRig.h"
+#include "vehicle/presentation/VehicleCameraSpectator.h"
 
 namespace sky {
 namespace {
@@ -136,6 +141,84 @@ void giveCarItsSounds(RavoVehicleController& car) {
     g.groundSounds.push_back(dirt);
 }
 
+// ---- what the car shows beyond its model ---------------------------------------------------
+
+/// A particle system on its own object below the car, not playing: the car's particle
+/// set-up starts and stops it. Each has its own seed, so adding one never shifts the car's
+/// own random draws.
+ParticleSystem& carParticles(Engine& engine, Transform& parent, const char* name, const Vec3& at,
+                             const Vec3& eulerDegrees, std::uint64_t seed) {
+    GameObject& o = engine.createObject(name, &parent);
+    o.transform().setLocalPosition(at);
+    o.transform().setLocalEulerAngles(eulerDegrees);
+    auto& p = o.addComponent<ParticleSystem>();
+    p.playOnAwake = false;
+    p.emissionEnabled = false;
+    p.looping = true;
+    p.shape = ParticleShape::Cone;
+    p.simulationSpace = SimulationSpace::World;
+    p.randomSeed = seed;
+    return p;
+}
+
+/// Engine smoke from under the bonnet once the car is badly hurt, the dust its wheels throw
+/// up on the course's gravel and the terrain's dirt, and skid marks with furrows of their own
+/// colour on both. The exhaust and the lamps come with the model. A car file may change any
+/// of this.
+void giveCarItsLooks(Engine& engine, GameObject& root, RavoVehicleController& car,
+                     const CarBlueprint& bp) {
+    const float bonnet = bp.bodyCenter.y + bp.bodySize.y * 0.35f;
+    const float engineBay = bp.bodyCenter.z + bp.bodySize.z * 0.33f;
+    ParticleSystem& smoke = carParticles(engine, root.transform(), "EngineSmoke",
+                                         Vec3(0.0f, bonnet, engineBay), Vec3(-90, 0, 0), 0xD0A6E);
+    smoke.startColor = Color(0.12f, 0.12f, 0.12f, 0.7f);
+    smoke.startSize = 0.7f;
+    smoke.startSpeed = 2.0f;
+    smoke.startLifetime = 2.5f;
+    smoke.shapeAngle = 12.0f;
+    smoke.shapeRadius = 0.3f;
+    smoke.endSizeFactor = 4.0f;
+    smoke.endAlphaFactor = 0.0f;
+    smoke.maxParticles = 300;
+    car._particles.damageSmoke = {SceneRef(&smoke.gameObject())};
+
+    // The template stays switched off itself: every wheel gets a copy per dusty ground,
+    // thrown up and back from the tyre's contact.
+    ParticleSystem& dust =
+        carParticles(engine, root.transform(), "WheelDust", Vec3(0.0f), Vec3(-60, 180, 0), 0xD057);
+    dust.startSize = 1.6f;
+    dust.startSpeed = 1.5f;
+    dust.startLifetime = 3.0f;
+    dust.shapeAngle = 35.0f;
+    dust.shapeRadius = 0.3f;
+    dust.endSizeFactor = 2.5f;
+    dust.endAlphaFactor = 0.0f;
+    dust.gravityModifier = 0.05f;
+    dust.maxParticles = 300;
+    dust.gameObject().setActive(false);
+    car.wheelDustParticle.reset(&dust.gameObject());
+    DustParticleClass gravelDust;
+    gravelDust.groundTag = "Gravel";
+    gravelDust.particleColor = Color(0.85f, 0.78f, 0.64f, 0.0f);  // opaque once set up
+    DustParticleClass dirtDust;
+    dirtDust.terrainTextureIndices = {1};
+    dirtDust.particleColor = Color(0.55f, 0.42f, 0.28f, 0.0f);
+    car._groundParticles = {gravelDust, dirtDust};
+
+    car.skidMarksShader = "SkidMarks";
+    OtherGroundClass gravelMarks;
+    gravelMarks.name = "Gravel";
+    gravelMarks.groundTag = "Gravel";
+    gravelMarks.color = Color(0.36f, 0.27f, 0.16f, 0.0f);
+    gravelMarks.opacity = 0.8f;
+    OtherGroundClass dirtMarks;
+    dirtMarks.name = "Dirt";
+    dirtMarks.terrainTextureIndices = {1};
+    dirtMarks.color = Color(0.3f, 0.22f, 0.13f, 0.0f);
+    dirtMarks.opacity = 0.7f;
+    car._skidMarks.otherGround = {gravelMarks, dirtMarks};
+}
+
 /// The car's model below it, wired into its records (content/CarModel.h). What the car looks
 /// like never stops it from driving: a model that cannot be read is logged and left out.
 void attachModel(Engine& engine, RavoVehicleController& car, const CarSpawn& spawn) {
@@ -181,6 +264,7 @@ GameObject* spawnCar(Engine& engine, const CarSpawn& spawn, std::vector<std::str
 
         auto& car = root->addComponent<RavoVehicleController>();
         giveCarItsSounds(car);
+        giveCarItsLooks(engine, *root, car, bp);
         auto apply = [&](const std::string& path) {
             const CarFileReport r = applyCarFile(car, path);
             problems.insert(problems.end(), r.errors.begin(), r.errors.end());
@@ -220,6 +304,12 @@ void registerVehicleComponents(ComponentRegistry& registry) {
     registry.add<RavoSceneController>("RavoSceneController");
     registry.add<RavoAIFollowTargetExample>("RavoAIFollowTargetExample");
     registry.add<SimpleRuteExample>("SimpleRuteExample");
+    // What a scene file may place beside the car to show it: a dial overlay (or a bare set
+    // of gauge values for a panel of its own), visible springs and a spectator.
+    registry.add<GaugeValues>("GaugeValues");
+    registry.add<KeltGaugesOriginal>("KeltGaugesOriginal");
+    registry.add<KeltSuspensionSpringMesh>("KeltSuspensionSpringMesh");
+    registry.add<VehicleCameraSpectator>("VehicleCameraSpectator");
 }
 
 }  // namespace sky

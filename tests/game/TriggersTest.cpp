@@ -4,6 +4,8 @@
 // level labels, and the three small presentation helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "FlowRig.h"
 #include "game/ClapSound.h"
 #include "game/DeathOfMap.h"
@@ -20,6 +22,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -250,6 +253,9 @@ TEST(LevelTriggers, TheSpeedLabelShowsTheCarsOwnSpeedInWholeKilometresAnHour) {
     }
     EXPECT_GE(refreshes, 20) << "the car never got going";
     EXPECT_GT(roundingWouldDiffer, 0) << "no speed that tells cutting from rounding";
+    // The panel is the car's gauge overlay, switched on, with the gear the car is in.
+    EXPECT_TRUE(hud->enabledGauge);
+    EXPECT_EQ(hud->vehicleCurrentGear, car.currentGear);
 }
 
 TEST(LevelTriggers, TheShadowFollowsTheLookAtTurnsAndMirrorsSwitch) {

@@ -13,6 +13,26 @@ namespace {
 constexpr int kFloatsPerVertex = 12;
 constexpr GLsizei kStride = kFloatsPerVertex * sizeof(float);
 
+// Vertices [first, end) interleaved into `out`, with the defaults for a missing channel.
+void pack(const Mesh& mesh, std::size_t first, std::size_t end, std::vector<float>& out) {
+    const std::size_t n = mesh.vertices().size();
+    const bool normals = mesh.normals().size() == n;
+    const bool colors = mesh.colors().size() == n;
+    const bool uvs = mesh.uv().size() == n;
+    out.resize((end - first) * kFloatsPerVertex);
+    for (std::size_t i = first; i < end; ++i) {
+        float* d = &out[(i - first) * kFloatsPerVertex];
+        const Vec3& p = mesh.vertices()[i];
+        const Vec3 nn = normals ? mesh.normals()[i] : kWorldUp;
+        const Color c = colors ? mesh.colors()[i] : Color(1.0f);
+        const Vec2 t = uvs ? mesh.uv()[i] : Vec2(0.0f);
+        d[0] = p.x, d[1] = p.y, d[2] = p.z;
+        d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
+        d[6] = c.r, d[7] = c.g, d[8] = c.b, d[9] = c.a;
+        d[10] = t.x, d[11] = t.y;
+    }
+}
+
 }  // namespace
 
 // ---- Meshes ---------------------------------------------------------------------------
@@ -51,7 +71,10 @@ GlMesh& GlMesh::ensure(const Mesh& mesh, const std::shared_ptr<GlContextToken>& 
         m = fresh.get();
         mesh.gpu().reset(std::move(fresh));
     }
-    if (m->version_ != mesh.version()) m->upload(mesh);
+    if (m->version_ != mesh.version()) {
+        if (!m->patch(mesh)) m->upload(mesh);
+        mesh.takePartChange();
+    }
     return *m;
 }
 
@@ -75,18 +98,8 @@ void GlMesh::upload(const Mesh& mesh) {
                      "entry per vertex (" +
                      std::to_string(n) + "); drawn with defaults");
     }
-    std::vector<float> data(n * kFloatsPerVertex);
-    for (std::size_t i = 0; i < n; ++i) {
-        float* d = &data[i * kFloatsPerVertex];
-        const Vec3& p = mesh.vertices()[i];
-        Vec3 nn = normals ? mesh.normals()[i] : kWorldUp;
-        Color c = colors ? mesh.colors()[i] : Color(1.0f);
-        Vec2 t = uvs ? mesh.uv()[i] : Vec2(0.0f);
-        d[0] = p.x, d[1] = p.y, d[2] = p.z;
-        d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
-        d[6] = c.r, d[7] = c.g, d[8] = c.b, d[9] = c.a;
-        d[10] = t.x, d[11] = t.y;
-    }
+    std::vector<float> data;
+    pack(mesh, 0, n, data);
     std::vector<std::uint32_t> indices;
     ranges_.assign(static_cast<std::size_t>(mesh.subMeshCount()), Range{});
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
@@ -113,6 +126,49 @@ void GlMesh::upload(const Mesh& mesh) {
           eboBytes_);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool GlMesh::patch(const Mesh& mesh) {
+    const MeshPartChange& part = mesh.partChange();
+    // Only a copy made at the version the part edits started from, of a mesh as long as it
+    // was then, can be brought up to date piecewise.
+    if (part.fromVersion == 0 || part.fromVersion != version_ || !mesh.isDynamic()) return false;
+    const auto n = static_cast<std::size_t>(mesh.vertexCount());
+    if (vboBytes_ != n * kStride || ranges_.size() != static_cast<std::size_t>(mesh.subMeshCount()))
+        return false;
+    for (std::size_t s = 0; s < part.indices.size(); ++s) {
+        if (part.indices[s].empty()) continue;
+        const int sub = static_cast<int>(s);
+        // A sub-mesh that was left out, or has just become undrawable, is laid out anew.
+        if (s >= ranges_.size() || !mesh.subMeshValid(sub) ||
+            ranges_[s].count != static_cast<int>(mesh.triangles(sub).size()))
+            return false;
+    }
+    version_ = mesh.version();
+    glBindVertexArray(vao_);
+    if (!part.vertices.empty()) {
+        const std::size_t end = std::min(part.vertices.end, n);
+        std::vector<float> data;
+        pack(mesh, part.vertices.first, end, data);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(part.vertices.first * kStride),
+                        static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    for (std::size_t s = 0; s < part.indices.size(); ++s) {
+        const MeshSpan& span = part.indices[s];
+        if (span.empty()) continue;
+        const auto& tri = mesh.triangles(static_cast<int>(s));
+        const std::size_t end = std::min(span.end, tri.size());
+        if (end <= span.first) continue;
+        glBufferSubData(
+            GL_ELEMENT_ARRAY_BUFFER,
+            static_cast<GLintptr>(ranges_[s].byteOffset + span.first * sizeof(std::uint32_t)),
+            static_cast<GLsizeiptr>((end - span.first) * sizeof(std::uint32_t)),
+            tri.data() + span.first);
+    }
+    glBindVertexArray(0);
+    return true;
 }
 
 // ---- Textures -------------------------------------------------------------------------

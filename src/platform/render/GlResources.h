@@ -38,6 +38,9 @@ public:
 
 private:
     void upload(const Mesh& mesh);
+    /// Sends only what the mesh's part edits changed since this copy was made; false (and
+    /// nothing sent) when the copy cannot be patched and needs a whole upload.
+    bool patch(const Mesh& mesh);
 
     std::shared_ptr<GlContextToken> token_;
     unsigned vao_ = 0;

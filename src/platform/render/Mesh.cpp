@@ -102,6 +102,20 @@ void Mesh::validate(int subMesh) const {
     }
 }
 
+void Mesh::recheckPart(SubMesh& s, const MeshSpan& span) {
+    if (s.checkedVersion != vertexCountVersion_ || !s.valid) {
+        s.checkedVersion = 0;
+        return;
+    }
+    const auto n = static_cast<std::uint32_t>(vertices_.size());
+    const std::size_t end = std::min(span.end, s.indices.size());
+    for (std::size_t k = span.first; k < end; ++k)
+        if (s.indices[k] >= n) {
+            s.checkedVersion = 0;
+            return;
+        }
+}
+
 bool Mesh::subMeshValid(int subMesh) const {
     if (subMesh < 0 || subMesh >= subMeshCount()) return false;
     validate(subMesh);

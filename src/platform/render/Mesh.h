@@ -7,7 +7,9 @@
 //
 // Meshes are edited freely on the CPU; every setter bumps a version and the renderer
 // re-uploads a changed mesh before drawing it. Mark meshes that change often as dynamic so
-// the GPU copy is kept in memory suited to frequent updates.
+// the GPU copy is kept in memory suited to frequent updates; a dynamic mesh changed only
+// through editPart() since its last upload has just the changed span sent again.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +35,31 @@ struct Bounds {
     bool contains(const Vec3& p) const;
     /// The box around this one after `m` (exact for the box's corners).
     Bounds transformed(const Mat4& m) const;
+};
+
+/// A span of entries [first, end) of one list, grown by the entries it is told of.
+struct MeshSpan {
+    std::size_t first = 0;
+    std::size_t end = 0;
+
+    bool empty() const { return end <= first; }
+    void add(std::size_t i) {
+        if (empty()) {
+            first = i;
+            end = i + 1;
+            return;
+        }
+        if (i < first) first = i;
+        if (i + 1 > end) end = i + 1;
+    }
+};
+
+/// What editPart() calls have changed since the GPU copy last took them: the vertices and,
+/// per sub-mesh, the indices between the lowest and highest entries written.
+struct MeshPartChange {
+    unsigned fromVersion = 0;  ///< the mesh's version before the first of them; 0 = none
+    MeshSpan vertices;
+    std::vector<MeshSpan> indices;  ///< per sub-mesh
 };
 
 class Mesh {
@@ -99,6 +126,51 @@ public:
         changed();
     }
 
+    /// Like edit(), for a change to a known part of a big mesh: `f(vertices, normals,
+    /// colours, uv, indices, part)` tells `part` every vertex and index it writes
+    /// (`part.vertex(i)`, `part.index(k)`), and the renderer then sends only the span between
+    /// the lowest and highest entries told since its copy was last brought up to date,
+    /// instead of the whole mesh. The list lengths must stay; a call that changes one counts
+    /// as a change of the whole mesh.
+    class Part {
+    public:
+        void vertex(std::size_t i) { change_.vertices.add(i); }
+        void index(std::size_t k) { span_->add(k); }
+
+    private:
+        friend class Mesh;
+        Part(MeshPartChange& change, MeshSpan& span) : change_(change), span_(&span) {}
+        MeshPartChange& change_;
+        MeshSpan* span_;
+    };
+    template <class F>
+    void editPart(int subMesh, F&& f) {
+        if (subMesh < 0) return;
+        if (subMesh >= subMeshCount()) subMeshes_.resize(static_cast<std::size_t>(subMesh) + 1);
+        SubMesh& s = subMeshes_[static_cast<std::size_t>(subMesh)];
+        const std::size_t sizes[5] = {vertices_.size(), normals_.size(), colors_.size(), uv_.size(),
+                                      s.indices.size()};
+        if (part_.fromVersion == 0) part_.fromVersion = version_;
+        part_.indices.resize(subMeshes_.size());
+        MeshSpan& indexSpan = part_.indices[static_cast<std::size_t>(subMesh)];
+        Part part(part_, indexSpan);
+        f(vertices_, normals_, colors_, uv_, s.indices, part);
+        const std::size_t after[5] = {vertices_.size(), normals_.size(), colors_.size(), uv_.size(),
+                                      s.indices.size()};
+        if (!std::equal(sizes, sizes + 5, after)) {
+            if (vertices_.size() != sizes[0]) ++vertexCountVersion_;
+            s.checkedVersion = 0;
+            changed();
+            return;
+        }
+        recheckPart(s, indexSpan);
+        ++version_;
+    }
+    /// The changes editPart() made since the last takePartChange().
+    const MeshPartChange& partChange() const { return part_; }
+    /// Called by the renderer once its copy is up to date.
+    void takePartChange() const { part_ = MeshPartChange{}; }
+
     /// Frequent changes expected (skid marks, dents, text, particles).
     void markDynamic() { dynamic_ = true; }
     bool isDynamic() const { return dynamic_; }
@@ -108,8 +180,16 @@ public:
     const GpuSlot& gpu() const { return gpu_; }
 
 private:
-    void changed() { ++version_; }
+    struct SubMesh;
+    void changed() {
+        ++version_;
+        part_ = MeshPartChange{};
+    }
     void validate(int subMesh) const;
+    /// After a part edit of `s`: a sub-mesh found whole before stays so when the indices in
+    /// `span` are in range (checked on those alone, not the whole list); otherwise it is
+    /// checked again in full before the next draw.
+    void recheckPart(SubMesh& s, const MeshSpan& span);
 
     std::vector<Vec3> vertices_;
     std::vector<Vec3> normals_;
@@ -123,6 +203,7 @@ private:
     };
     std::vector<SubMesh> subMeshes_;
     Bounds bounds_;
+    mutable MeshPartChange part_;
     unsigned version_ = 1;
     unsigned vertexCountVersion_ = 1;  // bumps when the vertex count changes
     bool dynamic_ = false;

@@ -127,8 +127,13 @@ bool SkidMarks::GenerateSkidMarks(RavoVehicleController& car, WheelCollider& whe
     if (!wheelCollider.GetGroundHit(hit) || !wheelCollider.isGrounded()) return false;
     const VehicleSkidMarksClass& sk = car._skidMarks;
     const float scale = car.vehicleScale;
-    const Vec3 P = wheelPos - wheelCollider.transform().up() * (wheelCollider.radius() * scale);
     const Vec3& n = hit.normal;
+    // Below the wheel's centre, moved onto the surface the tyre touches: a wheel pressed into
+    // the ground past its travel (the nose dives under hard braking) or hanging from its
+    // spring would otherwise lay its marks under the road, where nobody sees them, or float
+    // them above it; the marks' height above the surface is groundDistance alone.
+    const Vec3 below = wheelPos - wheelCollider.transform().up() * (wheelCollider.radius() * scale);
+    const Vec3 P = below - n * glm::dot(below - hit.point, n);
     const Vec3& s = hit.sidewaysDir;
     const Vec3& f = hit.forwardDir;
     Vec3 heading(0.0f);
@@ -186,10 +191,14 @@ bool SkidMarks::GenerateSkidMarks(RavoVehicleController& car, WheelCollider& whe
     if (ground)
         colour = Color(Vec3(ground->color), Clamp(Clamp01(slip) * ground->opacity, 0.01f, 1.0f));
 
-    mesh->edit(
+    // Only the new pair and the few indices round it change: the renderer re-sends just
+    // those, not the whole trail.
+    mesh->editPart(
         0, [&](std::vector<Vec3>& vertices, std::vector<Vec3>& normals, std::vector<Color>& colors,
-               std::vector<Vec2>& uv, std::vector<std::uint32_t>& tris) {
+               std::vector<Vec2>& uv, std::vector<std::uint32_t>& tris, Mesh::Part& part) {
             const auto at = [](int i) { return static_cast<std::size_t>(i); };
+            part.vertex(at(a));
+            part.vertex(at(b));
             vertices[at(a)] = va;
             vertices[at(b)] = vb;
             if (normals.size() == vertices.size()) normals[at(a)] = normals[at(b)] = n;
@@ -199,15 +208,20 @@ bool SkidMarks::GenerateSkidMarks(RavoVehicleController& car, WheelCollider& whe
             // oldest, and left alone they would join this segment to one laid long ago.
             const int T = 3 * N;
             const int t = 3 * v;
+            const auto write = [&](int k, std::uint32_t value) {
+                const std::size_t i = at(ringIndex(T, k));
+                tris[i] = value;
+                part.index(i);
+            };
             const std::uint32_t ahead = tris[at(ringIndex(T, t + 11))];
-            for (int k = 0; k <= 10; ++k) tris[at(ringIndex(T, t + k))] = ahead;
+            for (int k = 0; k <= 10; ++k) write(t + k, ahead);
 
             const bool uvs = uv.size() == vertices.size();
             if (generateBool) {
                 const auto idx = [&](int i) { return static_cast<std::uint32_t>(ringIndex(N, i)); };
                 const std::uint32_t quad[6] = {idx(v - 2), idx(v - 4), idx(v - 3),
                                                idx(v - 3), idx(v - 1), idx(v - 2)};
-                for (int k = 0; k < 6; ++k) tris[at(ringIndex(T, t - 6 + k))] = quad[k];
+                for (int k = 0; k < 6; ++k) write(t - 6 + k, quad[k]);
                 if (uvs) {
                     const Vec2 step(d2 * 0.01f, 0.0f);
                     uv[at(a)] = uv[at(ringIndex(N, v - 3))] + step;

@@ -5,8 +5,9 @@
 // segments are overwritten. Marks are coloured per ground kind, faded by how hard the tyre
 // slides and textured with a small generated stripe texture and normal map.
 //
-// A segment is written straight into its mesh (a handful of entries per frame), so a
-// sliding car never copies its trails; the renderer uploads the changed meshes.
+// A segment is written straight into its mesh (a handful of entries per frame) as a part
+// edit, so a sliding car never copies its trails and the renderer sends only the entries a
+// segment changed, not the whole trail. The marks lie on the surface the tyre touches.
 #include <memory>
 #include <string>
 #include <vector>

@@ -17,6 +17,11 @@ class VehicleCameraSpectator : public Component {
 public:
     Ref<RavoVehicleController> car;  ///< the car watched
 
+    template <class V>
+    void fields(V& v) {
+        v("car", car);
+    }
+
     /// True while the spectator keeps the watched car's camera on.
     bool watching() const { return watching_; }
 

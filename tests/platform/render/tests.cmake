@@ -7,6 +7,10 @@ skyway_test(render_tests
 skyway_test(render_gl_tests
   tests/platform/render/GlRendererTest.cpp
 )
+# Part edits of dynamic meshes, brought up to date piecewise on a real context.
+skyway_test(mesh_part_gl_tests
+  tests/platform/render/MeshPartTest.cpp
+)
 skyway_test(gltf_tests
   tests/platform/render/GltfLoaderTest.cpp
 )

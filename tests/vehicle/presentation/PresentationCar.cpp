@@ -280,7 +280,7 @@ void dressCar(RavoVehicleController& car, PresentationCar& made) {
     made.exhaust->startLifetime = 2.0f;
     made.exhaust->endSizeFactor = 3.0f;
     made.exhaust->endAlphaFactor = 0.0f;
-    car._particles.exhaustSmoke.push_back({SceneRef(&made.exhaust->gameObject()), 30.0f});
+    car._particles.exhaustSmoke = {{SceneRef(&made.exhaust->gameObject()), 30.0f}};
 
     made.engineSmoke = &particles(e, "EngineSmoke", root, Vec3(0.0f, 0.85f, 1.5f), Vec3(-90, 0, 0));
     made.engineSmoke->startColor = Color(0.12f, 0.12f, 0.12f, 0.7f);
@@ -292,7 +292,7 @@ void dressCar(RavoVehicleController& car, PresentationCar& made) {
     made.engineSmoke->endSizeFactor = 4.0f;
     made.engineSmoke->endAlphaFactor = 0.0f;
     made.engineSmoke->simulationSpace = SimulationSpace::World;
-    car._particles.damageSmoke.emplace_back(&made.engineSmoke->gameObject());
+    car._particles.damageSmoke = {SceneRef(&made.engineSmoke->gameObject())};
 
     // The dust template stays switched off itself; each wheel gets a copy.
     made.dustTemplate = &particles(e, "WheelDust", root, Vec3(0.0f), Vec3(-60, 180, 0));
@@ -311,7 +311,7 @@ void dressCar(RavoVehicleController& car, PresentationCar& made) {
     gravelDust.groundTag = "Gravel";
     gravelDust.particleColor = Color(0.85f, 0.78f, 0.64f, 0.0f);  // opaque once set up
     gravelDust.criticalVelocity = 10.0f;
-    car._groundParticles.push_back(gravelDust);
+    car._groundParticles = {gravelDust};
 
     // Skid marks: dark on the road, brown furrows on gravel.
     car.skidMarksShader = "SkidMarks";
@@ -320,7 +320,7 @@ void dressCar(RavoVehicleController& car, PresentationCar& made) {
     gravelMarks.groundTag = "Gravel";
     gravelMarks.color = Color(0.36f, 0.27f, 0.16f, 0.0f);
     gravelMarks.opacity = 0.8f;
-    car._skidMarks.otherGround.push_back(gravelMarks);
+    car._skidMarks.otherGround = {gravelMarks};
 }
 
 DriveSceneOptions dressedCarScene(PresentationCar& made,
@@ -331,6 +331,87 @@ DriveSceneOptions dressedCarScene(PresentationCar& made,
     o.tune = [&made, tune = std::move(tune)](RavoVehicleController& car) {
         dressCar(car, made);
         if (tune) tune(car);
+    };
+    return o;
+}
+
+namespace {
+
+Light* lightOf(const std::vector<SceneRef>& list, std::size_t i) {
+    GameObject* o = i < list.size() ? list[i].get() : nullptr;
+    return o ? o->getComponent<Light>() : nullptr;
+}
+
+ParticleSystem* systemOf(const SceneRef& ref) {
+    GameObject* o = ref.get();
+    return o ? o->getComponent<ParticleSystem>() : nullptr;
+}
+
+}  // namespace
+
+void collectCar(RavoVehicleController& car, PresentationCar& made) {
+    made = PresentationCar{};
+    const VehicleLightsClass& L = car._lights;
+    for (std::size_t i = 0; i < 2; ++i) {
+        made.mainLight[i] = lightOf(L.mainLights.lights, i);
+        made.headlight[i] = lightOf(L.headlights.lights, i);
+        made.brakeLight[i] = lightOf(L.brakeLights.lights, i);
+        made.reverseLight[i] = lightOf(L.reverseGearLights.lights, i);
+        made.rightBlinker[i] = lightOf(L.flashingLights.rightFlashingLight.light, i);
+        made.leftBlinker[i] = lightOf(L.flashingLights.leftFlashingLight.light, i);
+    }
+    made.beacon = lightOf(L.extraLights.lights, 0);
+    made.mainGlassLow = L.mainLights.meshesLightOn_low.get();
+    made.mainGlassHigh = L.mainLights.meshesLightOn_high.get();
+    made.mainGlassOff = L.mainLights.meshesLightOff.get();
+    made.headGlassOn = L.headlights.meshesLightOn.get();
+    made.headGlassOff = L.headlights.meshesLightOff.get();
+    made.brakeGlassOn = L.brakeLights.meshesLightOn.get();
+    made.brakeGlassOff = L.brakeLights.meshesLightOff.get();
+    made.reverseGlassOn = L.reverseGearLights.meshesLightOn.get();
+    made.reverseGlassOff = L.reverseGearLights.meshesLightOff.get();
+    made.rightGlassOn = L.flashingLights.rightFlashingLight.meshesLightOn.get();
+    made.rightGlassOff = L.flashingLights.rightFlashingLight.meshesLightOff.get();
+    made.leftGlassOn = L.flashingLights.leftFlashingLight.meshesLightOn.get();
+    made.leftGlassOff = L.flashingLights.leftFlashingLight.meshesLightOff.get();
+    made.beaconGlassOn = L.extraLights.meshesLightOn.get();
+    made.beaconGlassOff = L.extraLights.meshesLightOff.get();
+    const WheelClass* wheels[4] = {&car._wheels.rightFrontWheel, &car._wheels.leftFrontWheel,
+                                   &car._wheels.rightRearWheel, &car._wheels.leftRearWheel};
+    for (int i = 0; i < 4; ++i) made.wheelMesh[i] = wheels[i]->wheelMesh.get();
+    made.shell = car._damage.deformMesh.meshes.empty()
+                     ? nullptr
+                     : car._damage.deformMesh.meshes.front().get();
+    made.steeringWheel = car._steeringWheel.steeringWheelObject.get();
+    const SpeedometerModel2& m2 = car._speedometer._speedometerModel2;
+    made.dashboard = m2.masterObject.get();
+    made.speedNeedle = m2.speedometerSpeedPointer.get();
+    made.rpmNeedle = m2.speedometerRPMPointer.get();
+    made.fuelNeedle = m2.speedometerFuelPointer.get();
+    made.gearText = m2.gearText.get();
+    made.exhaust = car._particles.exhaustSmoke.empty()
+                       ? nullptr
+                       : systemOf(car._particles.exhaustSmoke.front().smoke);
+    made.engineSmoke =
+        car._particles.damageSmoke.empty() ? nullptr : systemOf(car._particles.damageSmoke[0]);
+    made.dustTemplate = systemOf(car.wheelDustParticle);
+    GameObject* hud = car._speedometer._speedometerModel1.canvas_Gauges.get();
+    if (!hud) {
+        hud = &car.engine().createObject("GaugeOverlay");
+        hud->addComponent<GaugeValues>();
+        car._speedometer._speedometerModel1.canvas_Gauges.reset(hud);
+    }
+    made.overlay = hud->getComponent<GaugeValues>();
+}
+
+DriveSceneOptions prefabCarScene(PresentationCar& made,
+                                 std::function<void(const TestCourse&, Vec3&, float&)> place,
+                                 std::function<void(RavoVehicleController&)> tune) {
+    DriveSceneOptions o;
+    o.place = std::move(place);
+    o.tune = [&made, tune = std::move(tune)](RavoVehicleController& car) {
+        if (tune) tune(car);
+        collectCar(car, made);
     };
     return o;
 }

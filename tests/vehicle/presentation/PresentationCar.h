@@ -57,6 +57,17 @@ DriveSceneOptions dressedCarScene(PresentationCar& made,
                                   std::function<void(const TestCourse&, Vec3&, float&)> place = {},
                                   std::function<void(RavoVehicleController&)> tune = {});
 
+/// Fills `made` from what the game's own car carries (its model's lamps, glass, wheel meshes,
+/// steering wheel, needles and body, the prefab's smoke and dust) without adding anything to
+/// the car; what the car lacks (a beacon, a gear display) stays null. The overlay is a bare
+/// set of gauge values beside the car, as a level's HUD panel would be.
+void collectCar(RavoVehicleController& car, PresentationCar& made);
+
+/// Driving-scene options with the game's own car, collected into `made` (see collectCar).
+DriveSceneOptions prefabCarScene(PresentationCar& made,
+                                 std::function<void(const TestCourse&, Vec3&, float&)> place = {},
+                                 std::function<void(RavoVehicleController&)> tune = {});
+
 /// The wheel's world pose as the physics wheel reports it.
 void wheelPose(RavoVehicleController& car, int wheel, Vec3& position, Quat& rotation);
 

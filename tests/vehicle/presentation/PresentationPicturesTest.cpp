@@ -1,8 +1,9 @@
-// The dressed car drawn on the GPU with no display (SDL's offscreen driver, desktop OpenGL):
-// braking at night with its lamps lighting the road, handbrake turns on asphalt and on
-// gravel leaving marks and dust, the car after three hard crashes (dents and smoke), and the
-// dashboard seen from the cab. Each picture is checked where the camera puts things and kept
-// (SKYWAY_PICTURE_DIR) for a person to look at.
+// The game's own car (its model, lamps, smoke, dust and marks) drawn on the GPU with no
+// display (SDL's offscreen driver, desktop OpenGL): braking at night with its lamps lighting
+// the road, handbrake turns on asphalt and on gravel leaving marks and dust, the car after
+// three hard crashes (dents and smoke), and the dashboard through the car's own cab camera,
+// its needles where the speed and revs put them. Each picture is checked where the camera
+// puts things and kept (SKYWAY_PICTURE_DIR) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "support/TestSupport.h"
 #include "vehicle/CarRig.h"
 #include "vehicle/presentation/PresentationCar.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 #include "vehicle/presentation/VehicleLights.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -138,9 +140,10 @@ protected:
         std::vector<Vec3> out;
         for (int k = 1; k <= count; ++k) {
             const int a = ((v - 2 * k + 1) % N + N) % N, b = ((v - 2 * k) % N + N) % N;
-            out.push_back((m.vertices()[static_cast<std::size_t>(a)] +
-                           m.vertices()[static_cast<std::size_t>(b)]) *
-                          0.5f);
+            const Vec3& pa = m.vertices()[static_cast<std::size_t>(a)];
+            const Vec3& pb = m.vertices()[static_cast<std::size_t>(b)];
+            if (pa == Vec3(0.0f) && pb == Vec3(0.0f)) break;  // never written: the trail's start
+            out.push_back((pa + pb) * 0.5f);
         }
         return out;
     }
@@ -159,7 +162,7 @@ protected:
 };
 
 TEST_F(PicturesTest, BrakingAtNightTheLampsLightTheRoad) {
-    CarRig& rig = build(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
+    CarRig& rig = build(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
         p = c.highSpeedStart;
         h = 0.0f;
     }));
@@ -176,7 +179,8 @@ TEST_F(PicturesTest, BrakingAtNightTheLampsLightTheRoad) {
     aim(t.transformPoint(Vec3(-2.5f, 4.5f, -9.0f)), t.transformPoint(Vec3(0.0f, 0.0f, 9.0f)));
     rig.setInputs(-1.0f, 0.0f);
     const Image lit = shoot("night-braking");
-    const Rgb brake = at(lit, drawn(made.brakeGlassOn->transform().child(1)->position()));
+    // The left tail lamp's glass, where its light source sits, seen from behind and left.
+    const Rgb brake = at(lit, drawn(made.brakeLight[1]->transform().position()));
     EXPECT_GT(brake.r, 150) << "brake glass " << brake;
     EXPECT_GT(brake.r, 3 * brake.g) << "brake glass " << brake;
     const float ground = -t.position().y;
@@ -194,30 +198,35 @@ TEST_F(PicturesTest, BrakingAtNightTheLampsLightTheRoad) {
 }
 
 TEST_F(PicturesTest, AHandbrakeTurnOnAsphaltLeavesDarkMarks) {
-    CarRig& rig = build(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
+    CarRig& rig = build(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
         p = c.skidPadCenter + Vec3(-8.0f, 0.0f, -25.0f);
         h = 0.0f;
     }));
     ASSERT_TRUE(rig.built);
     RavoVehicleController& car = rig.car();
-    rig.launch(55.0f);
+    // Into the bend first: the game's car holds all four wheels on its handbrake, so it is
+    // the turn the car is already making that swings it round once they lock.
+    rig.launch(60.0f);
+    rig.drive(0.3f, 1.0f, 0.5f);
     car.handBrakeTrue = true;
     rig.drive(0.0f, 1.0f, 1.2f);
     car.handBrakeTrue = false;
     rig.drive(-1.0f, 0.0f, 0.3f);
-    const std::vector<Vec3> marks = markPoints(2, 30);
+    // The newest part of the trail: the slide itself.
+    const std::vector<Vec3> marks = markPoints(2, 16);
+    ASSERT_EQ(marks.size(), 16u);
     Vec3 centre(0.0f);
     for (const Vec3& p : marks) centre += p / static_cast<float>(marks.size());
     film(false);
     aim(centre + Vec3(-6.0f, 11.0f, -9.0f), centre);
     const Image img = shoot("handbrake-asphalt");
-    const float road = at(img, centre + Vec3(-7.0f, 0.0f, 6.0f)).luma();
+    const float road = at(img, centre + Vec3(-2.5f, 0.0f, -1.0f)).luma();
     const float laid = meanLuma(img, marks);
     EXPECT_LT(laid, road - 12) << "marks " << laid << " road " << road;
 }
 
 TEST_F(PicturesTest, AHandbrakeTurnOnGravelLeavesBrownFurrowsAndDust) {
-    CarRig& rig = build(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
+    CarRig& rig = build(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
         p = c.gravelCenter + Vec3(-3.0f, 0.0f, -17.0f);
         h = 0.0f;
     }));
@@ -245,7 +254,7 @@ TEST_F(PicturesTest, AHandbrakeTurnOnGravelLeavesBrownFurrowsAndDust) {
 }
 
 TEST_F(PicturesTest, AfterThreeHardCrashesTheNoseIsDentedAndSmokes) {
-    CarRig& rig = build(test::dressedCarScene(
+    CarRig& rig = build(test::prefabCarScene(
         made,
         [](const TestCourse& c, Vec3& p, float& h) {
             p = c.wallCenter + Vec3(0.0f, -2.0f, -20.0f);
@@ -287,30 +296,69 @@ TEST_F(PicturesTest, AfterThreeHardCrashesTheNoseIsDentedAndSmokes) {
     // The red paint of the flank is still where it was.
     const Rgb flank = at(img, drawn(t.transformPoint(Vec3(-0.89f, 0.55f, -0.8f))));
     EXPECT_GT(flank.r, 2 * flank.g) << flank;
+    // And the nose close up, from ahead and to the left, for a person to look at.
+    aim(t.transformPoint(Vec3(-1.6f, 1.3f, 4.6f)), t.transformPoint(Vec3(0.0f, 0.55f, 1.9f)));
+    shoot("three-crashes-nose");
 }
 
 TEST_F(PicturesTest, TheDashboardFromTheCab) {
-    CarRig& rig = build(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
+    CarRig& rig = build(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
         p = c.highSpeedStart;
         h = 0.0f;
     }));
     ASSERT_TRUE(rig.built);
     RavoVehicleController& car = rig.car();
     rig.launch(70.0f);
-    rig.drive(0.5f, 0.0f, 2.0f);
+    // A steady speed, so the smoothed needles have caught up with it.
+    for (int i = 0; i < 150; ++i) rig.drive(car.KMh < 75.0f ? 0.6f : 0.1f, 0.0f, 0.02f);
+    // Through the car's own cab camera: the driver's seat, looking ahead.
+    while (car.indexCamera != 2) car.nextCamera();
+    ASSERT_TRUE(car._cameras.cameras[2].internalCamera);
+    camera_->gameObject().setActive(false);
     film(false);
-    const Transform& t = car.transform();
-    aim(t.transformPoint(Vec3(-0.4f, 1.13f, 0.22f)), t.transformPoint(Vec3(-0.4f, 0.97f, 0.62f)),
-        0.02f);
+    rig.frames(3);
+    camera_ = VehicleCameraRig::currentCamera(car);
+    ASSERT_NE(camera_, nullptr);
+    ASSERT_EQ(camera_->gameObject().name(), "CabCamera");
     const Image img = shoot("dashboard");
-    // The needles are lit orange over the dark dial face, turned from their rest.
-    const Rgb speed = at(img, drawn(made.speedNeedle->transform().position()));
-    EXPECT_GT(speed.r, 150) << speed;
-    EXPECT_GT(speed.r, speed.b + 80) << speed;
-    const Rgb face =
-        at(img, drawn(made.dashboard->transform().transformPoint(Vec3(0.05f, -0.09f, 0.0f))));
-    EXPECT_LT(face.luma(), 60) << face;
-    EXPECT_GT(car.speedFactorSpeedometerModel2, 0.2f);
+
+    // Each needle is drawn where the car's speed and revs turn it: its tip orange, lit over
+    // the dial, and the dial dark-ish where the needle rests at zero. The camera rides with
+    // the car, so points on the car are where the car stands in its simulation.
+    const float top = static_cast<float>(car._vehicleTorque.maxVelocityKMh);
+    const float topRpm = static_cast<float>(car._vehicleSettings.maxVehicleRPM);
+    EXPECT_NEAR(car.speedFactorSpeedometerModel2, car.KMh / top, 0.02f);
+    ASSERT_GT(car.KMh, 60.0f);
+    const Transform& dash = made.dashboard->transform();
+    struct Needle {
+        const char* what;
+        GameObject* needle;
+        Vec3 rest;
+        float turned;  ///< degrees from rest, as the dial should read
+        float length;  ///< m, where along the needle to look
+    };
+    const SpeedometerModel2& m2 = car._speedometer._speedometerModel2;
+    const Needle needles[] = {
+        {"speed", made.speedNeedle, car.speedPointerStartRotation,
+         -car.KMh / top * 270.0f * m2.speedPointerRotationFactor, 0.032f},
+        {"revs", made.rpmNeedle, car.rpmPointerStartRotation,
+         -car._vehicleSettings.vehicleRPMValue / topRpm * 270.0f * m2.RPMPointerRotationFactor,
+         0.032f},
+    };
+    for (const Needle& n : needles) {
+        SCOPED_TRACE(n.what);
+        const Vec3 pivot = n.needle->transform().localPosition();
+        auto tipAt = [&](float turned) {
+            const Quat r = QuatFromEuler(n.rest + Vec3(0.0f, 0.0f, turned));
+            return dash.transformPoint(pivot + r * Vec3(0.0f, n.length, -0.003f));
+        };
+        const Rgb tip = at(img, tipAt(n.turned));
+        EXPECT_GT(tip.r, 150) << "tip " << tip;
+        EXPECT_GT(tip.r, tip.b + 80) << "tip " << tip;
+        // A quarter of the sweep away from the reading there is dial, not needle.
+        const Rgb off = at(img, tipAt(n.turned + (n.turned < -135.0f ? 70.0f : -70.0f)));
+        EXPECT_LT(off.r - off.b, tip.r - tip.b - 60) << "dial " << off << " vs tip " << tip;
+    }
 }
 
 }  // namespace

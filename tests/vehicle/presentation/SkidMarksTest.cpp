@@ -1,10 +1,12 @@
-// Skid marks of the dressed car on the test course: nothing while the tyres roll, segments in
+// Skid marks of the game's own car on the test course: nothing while the tyres roll, segments in
 // world space under the sliding wheels, the colour of the ground they were laid on, the ring
 // buffer wrapping over its oldest segments, the generated textures and material, and the
 // faults: an unknown shader, a wheel drawn without a wheel mesh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -67,7 +69,7 @@ void rollThenLock(CarRig& rig, float kmh) {
 
 TEST(SkidMarks, OnlySlidingTyresMarkAndTheMarksStayWhereTheyWereLaid) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
+    CarRig rig(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
         p = c.highSpeedStart;
         h = 0.0f;
     }));
@@ -80,21 +82,43 @@ TEST(SkidMarks, OnlySlidingTyresMarkAndTheMarksStayWhereTheyWereLaid) {
     const float startZ = rig.position().z;
 
     car.handBrakeTrue = true;
-    rig.drive(0.0f, 0.0f, 0.4f);
+    // Frame by frame: each new segment lies under its wheel, whichever way the sliding car
+    // turns meanwhile.
+    float worst = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::map<int, int> before = car.currentIndexes;
+        rig.drive(0.0f, 0.0f, 0.02f);
+        for (const auto& [w, v] : car.currentIndexes) {
+            if (before.count(w) && before[w] == v) continue;
+            const Mesh& m = marks(car, w);
+            const Vec3 mid = (m.vertices()[static_cast<std::size_t>((v - 1) % m.vertexCount())] +
+                              m.vertices()[static_cast<std::size_t>((v - 2) % m.vertexCount())]) *
+                             0.5f;
+            const Vec3 at = car.wheelRecord(w)->wheelWorldPosition;
+            worst = std::max(worst, glm::distance(Vec2(mid.x, mid.z), Vec2(at.x, at.z)));
+        }
+    }
+    EXPECT_LT(worst, 0.1f);
     ASSERT_GT(car.KMh, 20.0f);
-    // The rear wheels lock; the front ones roll on.
-    EXPECT_EQ(drawnTriangles(marks(car, 0)) + drawnTriangles(marks(car, 1)), 0);
-    for (int w = 2; w < 4; ++w) {
+    // The wheels the handbrake holds lock and mark (all four on the game's car); any other
+    // rolls on and leaves nothing.
+    int locked = 0;
+    for (int w = 0; w < 4; ++w) {
         SCOPED_TRACE(w);
         const Mesh& m = marks(car, w);
+        if (!car.wheelRecord(w)->wheelHandBrake) {
+            EXPECT_EQ(drawnTriangles(m), 0);
+            continue;
+        }
+        ++locked;
         ASSERT_GT(drawnTriangles(m), 10);
-        // In world space, on the road under the wheel's track, a little above the surface.
-        const float trackX =
-            rig.car().transform().transformPoint(car.mainWheel(w)->transform().localPosition()).x;
+        // In world space, on the road along the stretch driven, a little above the surface.
         for (int i : usedVertices(m)) {
             const Vec3& p = m.vertices()[static_cast<std::size_t>(i)];
-            EXPECT_NEAR(p.y, 0.04f, 0.02f);
-            EXPECT_NEAR(p.x, trackX, 0.35f);
+            // 4 cm above the road (which is at 0), however far the diving nose presses the
+            // front wheels into their springs.
+            EXPECT_NEAR(p.y, 0.04f, 0.002f);
+            EXPECT_LT(std::fabs(p.x - rig.position().x), 1.5f);
             EXPECT_GT(p.z, startZ - 3.0f);
             EXPECT_LT(p.z, rig.position().z + 3.0f);
             EXPECT_GE(m.colors()[static_cast<std::size_t>(i)].a, 0.01f);
@@ -102,6 +126,7 @@ TEST(SkidMarks, OnlySlidingTyresMarkAndTheMarksStayWhereTheyWereLaid) {
         EXPECT_TRUE(
             m.bounds().contains(m.vertices()[static_cast<std::size_t>(usedVertices(m)[0])]));
     }
+    EXPECT_GE(locked, 2);
     // The mesh objects do not ride with the car.
     GameObject* holder = car.wheelRecord(2)->rendSKDmarks.get();
     EXPECT_EQ(holder->transform().parent(), &rig.scene.controller->transform());
@@ -115,7 +140,7 @@ TEST(SkidMarks, OnlySlidingTyresMarkAndTheMarksStayWhereTheyWereLaid) {
 
 TEST(SkidMarks, AFreshTrailStartsWithoutAQuadAndTheNextSegmentJoinsIt) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
+    CarRig rig(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
         p = c.highSpeedStart;
         h = 0.0f;
     }));
@@ -146,7 +171,7 @@ TEST(SkidMarks, AFreshTrailStartsWithoutAQuadAndTheNextSegmentJoinsIt) {
 TEST(SkidMarks, EachGroundHasItsColour) {
     auto colourOn = [](bool gravel) {
         PresentationCar made;
-        CarRig rig(test::dressedCarScene(made, [gravel](const TestCourse& c, Vec3& p, float& h) {
+        CarRig rig(test::prefabCarScene(made, [gravel](const TestCourse& c, Vec3& p, float& h) {
             p = gravel ? c.gravelCenter + Vec3(0.0f, 0.0f, -14.0f) : c.highSpeedStart;
             h = 0.0f;
         }));
@@ -174,7 +199,7 @@ TEST(SkidMarks, EachGroundHasItsColour) {
 TEST(SkidMarks, AFullBufferOverwritesItsOldestSegments) {
     PresentationCar made;
     PhysicMaterialRef asphalt;
-    CarRig rig(test::dressedCarScene(
+    CarRig rig(test::prefabCarScene(
         made,
         [&](const TestCourse& c, Vec3& p, float& h) {
             asphalt = c.asphalt;
@@ -232,7 +257,7 @@ TEST(SkidMarks, GeneratedStripeTextureAndMaterial) {
     }
 
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made));
+    CarRig rig(test::prefabCarScene(made));
     ASSERT_TRUE(rig.built);
     auto* renderer = rig.car().wheelRecord(1)->rendSKDmarks->getComponent<MeshRenderer>();
     const Material& mat = *renderer->sharedMaterial();
@@ -255,7 +280,7 @@ TEST(SkidMarks, GeneratedStripeTextureAndMaterial) {
 TEST(SkidMarks, AnUnknownShaderIsReportedAndTheCarLeavesNoMarks) {
     LogCapture log;
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(
+    CarRig rig(test::prefabCarScene(
         made, {}, [](RavoVehicleController& c) { c.skidMarksShader = "Skid/Marks"; }));
     ASSERT_TRUE(rig.built);
     EXPECT_TRUE(log.contains(LogLevel::Error, "skid-mark shader 'Skid/Marks' does not exist"));
@@ -265,7 +290,7 @@ TEST(SkidMarks, AnUnknownShaderIsReportedAndTheCarLeavesNoMarks) {
 }
 
 TEST(SkidMarks, AWheelWithoutAWheelMeshMarksUnderItself) {
-    // The game's car today draws its wheels elsewhere: its wheel records name no mesh.
+    // A car whose wheel records name no mesh: its wheel positions are never written.
     PresentationCar made;
     CarRig rig(test::dressedCarScene(
         made,

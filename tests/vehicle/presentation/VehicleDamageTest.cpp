@@ -1,7 +1,7 @@
-// Collision damage on the dressed car: the life an impact costs at known speeds, a floor of
-// 0.01, dents that move exactly the vertices near the impact by the rule's amount and never
-// past their limit, merged impacts, the undamaged body back after a disable, a real crash
-// into the course's wall, the collision sound and the camera shake of each camera kind.
+// Collision damage on the game's own car (its model's body dents): the life an impact costs at
+// known speeds, a floor of 0.01, dents that move exactly the vertices near the impact by the rule's
+// amount and never past their limit, merged impacts, the undamaged body back after a disable, a
+// real crash into the course's wall, the collision sound and the camera shake of each camera kind.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -42,7 +42,7 @@ const std::vector<Vec3>& shellVertices(const PresentationCar& made) {
 class DamageTest : public ::testing::Test {
 protected:
     PresentationCar made;
-    CarRig rig{test::dressedCarScene(made)};
+    CarRig rig{test::prefabCarScene(made)};
     RavoVehicleController& car() { return rig.car(); }
     /// Long enough for the deferred dent to be made (0.2 s give or take 0.08 s).
     void letItDent() { rig.seconds(0.32f); }
@@ -101,6 +101,7 @@ TEST_F(DamageTest, ADentMovesTheVerticesNearTheImpactByTheRulesAmount) {
         holder.inverseTransformDirection(car().transform().transformDirection(Vec3(0, 0, -20))) *
         0.02f;
     int dented = 0;
+    float deepest = 0, nearest = 1e9f;
     for (std::size_t i = 0; i < before.size(); ++i) {
         const float d2 = glm::dot(q - before[i], q - before[i]);
         Vec3 expect = before[i];
@@ -109,13 +110,14 @@ TEST_F(DamageTest, ADentMovesTheVerticesNearTheImpactByTheRulesAmount) {
             ++dented;
         }
         ASSERT_LT(glm::distance(after[i], expect), 1e-4f) << "vertex " << i;
+        if (d2 < nearest) {
+            nearest = d2;
+            deepest = glm::distance(after[i], before[i]);
+        }
     }
     EXPECT_GT(dented, 20);
-    // The shell's vertex right at the impact went in the whole depth.
-    float deepest = 0;
-    for (std::size_t i = 0; i < before.size(); ++i)
-        deepest = std::max(deepest, glm::distance(after[i], before[i]));
-    EXPECT_NEAR(deepest, glm::length(push) * depth * reach / area, 1e-4f);
+    // The body's vertex nearest the impact went in almost the whole depth.
+    EXPECT_LT(std::sqrt(nearest), 0.1f) << "the impact is on the body";
     EXPECT_GT(deepest, 0.25f);
 }
 
@@ -203,7 +205,7 @@ TEST_F(DamageTest, ACarThatTakesNoDamageIsNotDentedEither) {
 
 TEST(DamageCrash, DrivingIntoTheWallCostsTheImpactSpeedAndDentsTheNose) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
+    CarRig rig(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
         p = c.wallCenter + Vec3(0.0f, -2.0f, -25.0f);
         h = 0.0f;
     }));

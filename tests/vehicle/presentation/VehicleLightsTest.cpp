@@ -1,10 +1,12 @@
-// The car's lamps on the dressed car, driven by the player on the test course: what every
-// group shows after each request, the blinkers cancelling themselves after a turn, the
-// hazard and beacon pulses, brake and reverse lamps from the pedal and the gear, and a car
-// that does not manage its lights.
+// The car's lamps, driven by the player on the test course: what every group shows after each
+// request, the blinkers cancelling themselves after a turn, the hazard pulse, brake and
+// reverse lamps from the pedal and the gear on the game's own car (its model's lamps and
+// glass); the beacon, which the game's car has none of, and a car that does not manage its
+// lights on the dressed car.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,71 +59,87 @@ Lamps read(const PresentationCar& m) {
     s.brakeGlass = shown(m.brakeGlassOn) && !shown(m.brakeGlassOff);
     s.right = on(m.rightBlinker[0]) && on(m.rightBlinker[1]);
     s.left = on(m.leftBlinker[0]) && on(m.leftBlinker[1]);
-    s.beacon = on(m.beacon) && shown(m.beaconGlassOn) && !shown(m.beaconGlassOff);
+    s.beacon = m.beacon && on(m.beacon) && shown(m.beaconGlassOn) && !shown(m.beaconGlassOff);
     return s;
 }
 
 // The car's own hold brake at a standstill would light the brake lamps throughout; it is
-// switched off here so each row shows only what its request did.
-class LightsTest : public ::testing::Test {
+// switched off here so each row shows only what its request did. The table runs on the game's
+// own car and on the dressed one, which adds a beacon.
+class LightsTest : public ::testing::TestWithParam<bool> {
 protected:
+    LightsTest() {
+        auto noHold = [](RavoVehicleController& c) { c._brakes.brakingWithLowRpm = false; };
+        rig = std::make_unique<CarRig>(GetParam() ? test::prefabCarScene(made, {}, noHold)
+                                                  : test::dressedCarScene(made, {}, noHold));
+    }
     PresentationCar made;
-    CarRig rig{test::dressedCarScene(
-        made, {}, [](RavoVehicleController& c) { c._brakes.brakingWithLowRpm = false; })};
-    RavoVehicleController& car() { return rig.car(); }
+    std::unique_ptr<CarRig> rig;
+    RavoVehicleController& car() { return rig->car(); }
 };
+INSTANTIATE_TEST_SUITE_P(Cars, LightsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "GameCar" : "DressedCar";
+                         });
 
-TEST_F(LightsTest, EveryGroupShowsWhatEachRequestAsks) {
-    ASSERT_TRUE(rig.built);
+TEST_P(LightsTest, EveryGroupShowsWhatEachRequestAsks) {
+    ASSERT_TRUE(rig->built);
     ASSERT_EQ(car()._vehicleState, RavoVehicleController::ControlState::isPlayer);
-    EXPECT_TRUE(car().kelt_useMainLights && car().kelt_useHeadLights && car().kelt_useExtraLights &&
+    const bool beacon = made.beacon != nullptr;
+    ASSERT_EQ(beacon, !GetParam());
+    EXPECT_TRUE(car().kelt_useMainLights && car().kelt_useHeadLights &&
                 car().kelt_useWarningOrFlashingLights);
+    EXPECT_EQ(car().kelt_useExtraLights, beacon);
     using V = VehicleLights;
     struct Row {
         const char* what;
         std::function<void(RavoVehicleController&)> request;
         Lamps expect;
     };
-    // The main lights' range is 45 m and their intensity 3; low beam halves both.
-    const std::vector<Row> rows = {
+    // The main lights' intensity is 3 and their range as the car's lamps have it (40 m on
+    // the game's car, 45 m on the dressed one); low beam halves both.
+    const float R = GetParam() ? 40.0f : 45.0f;
+    std::vector<Row> rows = {
         {"at start", nullptr, {}},
         {"main lights: low beam",
          V::MainLightsRequest,
-         {true, 1.5f, 22.5f, "low", false, 0.5f, true}},
+         {true, 1.5f, R / 2, "low", false, 0.5f, true}},
         {"main lights: high beam",
          V::MainLightsRequest,
-         {true, 3.0f, 45.0f, "high", false, 0.5f, true}},
-        {"main lights: off", V::MainLightsRequest, {false, 3.0f, 45.0f, "off", false, 0.0f, false}},
-        {"headlights on", V::HeadlightsRequest, {false, 3.0f, 45.0f, "off", true}},
-        {"right blinker",
-         V::RightBlinkerRequest,
-         {false, 3.0f, 45.0f, "off", true, 0, false, true}},
+         {true, 3.0f, R, "high", false, 0.5f, true}},
+        {"main lights: off", V::MainLightsRequest, {false, 3.0f, R, "off", false, 0.0f, false}},
+        {"headlights on", V::HeadlightsRequest, {false, 3.0f, R, "off", true}},
+        {"right blinker", V::RightBlinkerRequest, {false, 3.0f, R, "off", true, 0, false, true}},
         {"left blinker takes over",
          V::LeftBlinkerRequest,
-         {false, 3.0f, 45.0f, "off", true, 0, false, false, true}},
-        {"left blinker again: off", V::LeftBlinkerRequest, {false, 3.0f, 45.0f, "off", true}},
+         {false, 3.0f, R, "off", true, 0, false, false, true}},
+        {"left blinker again: off", V::LeftBlinkerRequest, {false, 3.0f, R, "off", true}},
         {"warning lights",
          V::WarningLightsRequest,
-         {false, 3.0f, 45.0f, "off", true, 0, false, true, true}},
+         {false, 3.0f, R, "off", true, 0, false, true, true}},
         {"a blinker request is ignored with the warning on",
          V::RightBlinkerRequest,
-         {false, 3.0f, 45.0f, "off", true, 0, false, true, true}},
+         {false, 3.0f, R, "off", true, 0, false, true, true}},
         {"warning lights off: both blinkers off",
          V::WarningLightsRequest,
-         {false, 3.0f, 45.0f, "off", true}},
-        {"beacon",
-         V::ExtraLightsRequest,
-         {false, 3.0f, 45.0f, "off", true, 0, false, false, false, true}},
-        {"headlights off",
-         V::HeadlightsRequest,
-         {false, 3.0f, 45.0f, "off", false, 0, false, false, false, true}},
-        {"beacon off", V::ExtraLightsRequest, {false, 3.0f, 45.0f, "off"}},
+         {false, 3.0f, R, "off", true}},
     };
+    if (beacon) {
+        rows.push_back({"beacon",
+                        V::ExtraLightsRequest,
+                        {false, 3.0f, R, "off", true, 0, false, false, false, true}});
+        rows.push_back({"headlights off",
+                        V::HeadlightsRequest,
+                        {false, 3.0f, R, "off", false, 0, false, false, false, true}});
+        rows.push_back({"beacon off", V::ExtraLightsRequest, {false, 3.0f, R, "off"}});
+    } else {
+        rows.push_back({"headlights off", V::HeadlightsRequest, {false, 3.0f, R, "off"}});
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         if (row.request) row.request(car());
-        rig.setInputs(0.0f, 0.0f);
-        rig.frames(1);
+        rig->setInputs(0.0f, 0.0f);
+        rig->frames(1);
         const Lamps s = read(made);
         EXPECT_EQ(s.main, row.expect.main);
         if (row.expect.main) {
@@ -139,7 +157,8 @@ TEST_F(LightsTest, EveryGroupShowsWhatEachRequestAsks) {
     }
 }
 
-TEST_F(LightsTest, ABlinkerGoesOffAfterTheTurnItAnnounced) {
+TEST_P(LightsTest, ABlinkerGoesOffAfterTheTurnItAnnounced) {
+    CarRig& rig = *this->rig;
     ASSERT_TRUE(rig.built);
     VehicleLights::RightBlinkerRequest(car());
     // A turn the other way does not cancel it.
@@ -157,8 +176,10 @@ TEST_F(LightsTest, ABlinkerGoesOffAfterTheTurnItAnnounced) {
     EXPECT_FALSE(car().disableBlinkers1 || car().disableBlinkers2);
 }
 
-TEST_F(LightsTest, HazardAndBeaconPulseBetweenZeroAndTheirAmplitude) {
+TEST_P(LightsTest, HazardAndBeaconPulseBetweenZeroAndTheirAmplitude) {
+    CarRig& rig = *this->rig;
     ASSERT_TRUE(rig.built);
+    const bool beacon = made.beacon != nullptr;
     VehicleLights::WarningLightsRequest(car());
     VehicleLights::ExtraLightsRequest(car());
     // Blinkers: amplitude 2, speed 3.8, one blink about 1.05 s; beacon: amplitude 3, speed 4.
@@ -174,6 +195,7 @@ TEST_F(LightsTest, HazardAndBeaconPulseBetweenZeroAndTheirAmplitude) {
         blinkHigh = std::max(blinkHigh, blink);
         if (blink >= 0.4f) glassWhenBright = glassWhenBright && shown(made.rightGlassOn);
         if (blink < 0.4f) glassDarkWhenDim = glassDarkWhenDim && shown(made.rightGlassOff);
+        if (!beacon) continue;
         beaconLow = std::min(beaconLow, made.beacon->intensity);
         beaconHigh = std::max(beaconHigh, made.beacon->intensity);
     }
@@ -182,9 +204,11 @@ TEST_F(LightsTest, HazardAndBeaconPulseBetweenZeroAndTheirAmplitude) {
     EXPECT_LE(blinkHigh, 2.0f);
     EXPECT_TRUE(glassWhenBright);
     EXPECT_TRUE(glassDarkWhenDim);
-    EXPECT_LT(beaconLow, 0.3f);
-    EXPECT_GT(beaconHigh, 2.7f);
-    EXPECT_LE(beaconHigh, 3.0f);
+    if (beacon) {
+        EXPECT_LT(beaconLow, 0.3f);
+        EXPECT_GT(beaconHigh, 2.7f);
+        EXPECT_LE(beaconHigh, 3.0f);
+    }
     // The triangle wave itself: up to the amplitude in amplitude / speed seconds and back.
     EXPECT_FLOAT_EQ(VehicleLights::Pulse(0.0, 3.8f, 2.0f), 0.0f);
     EXPECT_NEAR(VehicleLights::Pulse(2.0 / 3.8, 3.8f, 2.0f), 2.0f, 1e-5f);
@@ -208,7 +232,7 @@ TEST(LightsSteadyBeacon, ShinesAtOneWhateverItsIntensity) {
 
 TEST(LightsBrakes, BrakeLampsFollowThePedalAndReverseLampsTheGear) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made));
+    CarRig rig(test::prefabCarScene(made));
     ASSERT_TRUE(rig.built);
     auto car = [&]() -> RavoVehicleController& { return rig.car(); };
     // Standing in a forward gear, the automatic gearbox holds the car on its brakes: lit.
@@ -261,7 +285,7 @@ TEST(LightsSwitchedOff, ACarThatDoesNotManageItsLightsKeepsThemDark) {
 TEST(LightsStartUp, EveryLampOfALongerSideIsConfigured) {
     PresentationCar made;
     Light* third = nullptr;
-    CarRig rig(test::dressedCarScene(made, {}, [&](RavoVehicleController& c) {
+    CarRig rig(test::prefabCarScene(made, {}, [&](RavoVehicleController& c) {
         // A third lamp on the left only, left switched on in the scene.
         GameObject& o = c.engine().createObject("BlinkerL2", &c.transform());
         third = &o.addComponent<Light>();

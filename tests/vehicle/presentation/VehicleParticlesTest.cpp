@@ -1,4 +1,4 @@
-// The dressed car's particles: damage smoke and exhaust switched as their rules say (tables
+// The game's own car's particles: damage smoke and exhaust switched as their rules say (tables
 // over the car's life, speed, pedal and engine), and the wheels' dust on the course's gravel
 // only, above its speed, in the gravel's colour, where the tyres touch.
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using test::PresentationCar;
 
 TEST(Particles, DamageSmokeFollowsTheLifeLeft) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made));
+    CarRig rig(test::prefabCarScene(made));
     ASSERT_TRUE(rig.built);
     RavoVehicleController& car = rig.car();
     ParticleSystem& smoke = *made.engineSmoke;
@@ -54,7 +54,7 @@ TEST(Particles, DamageSmokeFollowsTheLifeLeft) {
 
 TEST(Particles, ExhaustPuffsWithThePedalAndStopsAboveItsSpeed) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made));
+    CarRig rig(test::prefabCarScene(made));
     ASSERT_TRUE(rig.built);
     RavoVehicleController& car = rig.car();
     ParticleSystem& exhaust = *made.exhaust;
@@ -88,7 +88,7 @@ TEST(Particles, ExhaustPuffsWithThePedalAndStopsAboveItsSpeed) {
 
 TEST(Particles, ExhaustStaysQuietWhenTheCarManagesNoParticles) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(
+    CarRig rig(test::prefabCarScene(
         made, {}, [](RavoVehicleController& c) { c._particles.enableParticles = false; }));
     ASSERT_TRUE(rig.built);
     rig.drive(1.0f, 0.0f, 0.5f);
@@ -106,7 +106,7 @@ std::vector<ParticleSystem*> dustOf(RavoVehicleController& car) {
 
 TEST(Particles, WheelsThrowDustOnGravelAboveItsSpeedInItsColour) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& heading) {
+    CarRig rig(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& heading) {
         p = c.gravelCenter + Vec3(0.0f, 0.0f, -18.0f);
         heading = 0.0f;
     }));
@@ -149,7 +149,7 @@ TEST(Particles, WheelsThrowDustOnGravelAboveItsSpeedInItsColour) {
 
 TEST(Particles, AWheelInTheAirStopsItsDustWhereItWas) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& heading) {
+    CarRig rig(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& heading) {
         p = c.gravelCenter;
         heading = 0.0f;
     }));
@@ -172,8 +172,8 @@ TEST(Particles, AWheelInTheAirStopsItsDustWhereItWas) {
 
 TEST(Particles, WithoutADustTemplateNoDustIsMade) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(
-        made, {}, [](RavoVehicleController& c) { c.wheelDustParticle.reset(); }));
+    CarRig rig(test::prefabCarScene(made, {},
+                                    [](RavoVehicleController& c) { c.wheelDustParticle.reset(); }));
     ASSERT_TRUE(rig.built);
     EXPECT_TRUE(rig.car()._groundParticles.at(0).wheelDustList.empty());
 }

@@ -1,11 +1,16 @@
-// What follows the simulation on the dressed car: wheel meshes on the physics wheels' poses
-// through a slalom, the steering wheel, a suspension spring, the dashboard needles and gear
-// display at known speeds and revs, the values the car writes into its gauge overlay, and
-// the dial overlay that shows them.
+// What follows the simulation on the game's own car (its model's wheels, steering wheel and
+// dashboard): wheel meshes on the physics wheels' poses through a slalom, the steering
+// wheel, a suspension spring, the dashboard needles at known speeds and revs, the values the
+// car writes into its gauge overlay and the level's HUD panel; the gear display on the
+// dressed car, whose dashboard has one; and the dial overlay that shows the values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "content/CarPrefab.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Fields.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -43,7 +48,7 @@ float angleGap(float a, float b) {
 
 TEST(WheelMeshes, SitOnThePhysicsWheelsThroughASlalom) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
+    CarRig rig(test::prefabCarScene(made, [](const TestCourse& c, Vec3& p, float& h) {
         p = c.skidPadCenter;
         h = 0.0f;
     }));
@@ -70,18 +75,20 @@ TEST(WheelMeshes, SitOnThePhysicsWheelsThroughASlalom) {
 
 TEST(WheelMeshes, TheSteeringWheelTurnsWithTheSteering) {
     PresentationCar made;
-    CarRig rig(test::dressedCarScene(made));
+    CarRig rig(test::prefabCarScene(made));
     ASSERT_TRUE(rig.built);
     RavoVehicleController& car = rig.car();
     const float rest = car.volantStartRotation;
+    // The column leans towards the driver: its tilt stays while the wheel turns about it.
+    const Vec3 tilt = made.steeringWheel->transform().localEulerAngles();
     rig.drive(0.0f, 1.0f, 1.5f);
     ASSERT_GT(car.angleVolantIntern, 0.5f);
     const Quat expect =
-        QuatFromEuler(Vec3(0.0f, 0.0f, rest + car.angleVolantIntern * 0.75f * 360.0f));
+        QuatFromEuler(Vec3(tilt.x, tilt.y, rest + car.angleVolantIntern * 0.75f * 360.0f));
     EXPECT_LT(degreesBetween(made.steeringWheel->transform().localRotation(), expect), 0.01f);
     rig.drive(0.0f, 0.0f, 1.5f);
     EXPECT_LT(degreesBetween(made.steeringWheel->transform().localRotation(),
-                             QuatFromEuler(Vec3(0.0f, 0.0f, rest))),
+                             QuatFromEuler(Vec3(tilt.x, tilt.y, rest))),
               0.5f);
 }
 
@@ -89,7 +96,7 @@ TEST(WheelMeshes, ASpringStretchesFromItsMountToItsWheel) {
     PresentationCar made;
     KeltSuspensionSpringMesh* spring = nullptr;
     GameObject* coil = nullptr;
-    CarRig rig(test::dressedCarScene(made, {}, [&](RavoVehicleController& c) {
+    CarRig rig(test::prefabCarScene(made, {}, [&](RavoVehicleController& c) {
         coil = &c.engine().createObject("Spring", &c.transform());
         coil->transform().setLocalPosition(Vec3(0.7f, 1.0f, 1.3f));
         coil->transform().setLocalScale(Vec3(0.3f, 0.3f, 1.0f));
@@ -117,7 +124,7 @@ TEST(WheelMeshes, ASpringStretchesFromItsMountToItsWheel) {
 class GaugesTest : public ::testing::Test {
 protected:
     PresentationCar made;
-    CarRig rig{test::dressedCarScene(made)};
+    CarRig rig{test::prefabCarScene(made)};
     RavoVehicleController& car() { return rig.car(); }
     float turned(const GameObject* needle, const Vec3& rest) const {
         // Signed turn about the needle's Z axis from its rest pose, in degrees.
@@ -129,7 +136,9 @@ protected:
 
 TEST_F(GaugesTest, NeedlesPointAtKnownSpeedsRevsAndFuel) {
     ASSERT_TRUE(rig.built);
-    EXPECT_EQ(car().speedPointerStartRotation, Vec3(0.0f, 0.0f, 135.0f));
+    ASSERT_NE(made.speedNeedle, nullptr);
+    ASSERT_NE(made.rpmNeedle, nullptr);
+    ASSERT_NE(made.fuelNeedle, nullptr);
     struct Row {
         float kmh, rpm, litres;
         float speedAngle, rpmAngle, fuelAngle;  ///< degrees turned from rest
@@ -174,13 +183,20 @@ TEST_F(GaugesTest, OnTheRoadTheNeedlesSettleOnTheCarsSpeed) {
     const float revs = car()._vehicleSettings.vehicleRPMValue / 7000.0f * 270.0f * 0.9f;
     EXPECT_NEAR(angleGap(turned(made.rpmNeedle, car().rpmPointerStartRotation), -revs), 0.0f,
                 12.0f);
-    EXPECT_EQ(made.gearText->getComponent<Text>()->text(), Gauges::GearLabel(car().currentGear));
     EXPECT_GE(car().currentGear, 2);
 }
 
-TEST_F(GaugesTest, TheGearDisplayReadsReverseNeutralAndDrive) {
+TEST(GaugesGearDisplay, ReadsReverseNeutralAndDrive) {
+    PresentationCar made;
+    CarRig rig(test::dressedCarScene(made));
     ASSERT_TRUE(rig.built);
+    auto car = [&]() -> RavoVehicleController& { return rig.car(); };
+    EXPECT_EQ(car().speedPointerStartRotation, Vec3(0.0f, 0.0f, 135.0f));
     Text* text = made.gearText->getComponent<Text>();
+    rig.launch(60.0f);
+    ASSERT_TRUE(rig.driveUntil(0.6f, 0.0f, 20.0f, [&] { return car().currentGear >= 2; }));
+    rig.frames(1);
+    EXPECT_EQ(text->text(), Gauges::GearLabel(car().currentGear));
     for (auto [gear, label] :
          std::vector<std::pair<int, const char*>>{{0, "D0"}, {-1, "R"}, {1, "D1"}, {4, "D4"}}) {
         car().currentGear = gear;
@@ -340,6 +356,41 @@ TEST(DialOverlay, ShowsWhatIsWrittenIntoIt) {
     g.enabledGauge = false;
     d.frames(1);
     EXPECT_FALSE(d.background->gameObject().activeSelf());
+}
+
+TEST(DialOverlay, SceneFilesPlaceTheGaugeValuesTheDialsAndTheSprings) {
+    ComponentRegistry registry;
+    registerVehicleComponents(registry);
+    for (const char* name : {"GaugeValues", "KeltGaugesOriginal", "KeltSuspensionSpringMesh",
+                             "VehicleCameraSpectator"})
+        ASSERT_NE(registry.find(name), nullptr) << name;
+    Engine e;
+    GameObject& o = e.createObject("Dials");
+    auto place = [&](const char* type, const Json& fields) -> Component& {
+        const ComponentType* t = registry.find(type);
+        Component& c = t->create(o);
+        ReadContext ctx;
+        ctx.file = "dials.json";
+        t->read(fields, c, ctx);
+        EXPECT_TRUE(ctx.ok()) << (ctx.errors.empty() ? "" : ctx.errors.front());
+        EXPECT_TRUE(ctx.warnings.empty()) << ctx.warnings.front();
+        return c;
+    };
+    auto& dials = dynamic_cast<KeltGaugesOriginal&>(place(
+        "KeltGaugesOriginal", {{"uiScaler", 1.2}, {"uiOffset", 0.2}, {"enableDamageText", true}}));
+    EXPECT_FLOAT_EQ(dials.uiScaler, 1.2f);
+    EXPECT_FLOAT_EQ(dials.uiOffset, 0.2f);
+    EXPECT_TRUE(dials.enableDamageText);
+    auto& spring = dynamic_cast<KeltSuspensionSpringMesh&>(
+        place("KeltSuspensionSpringMesh", {{"_sizeAdjustment", 2.5}, {"lookAt", false}}));
+    EXPECT_FLOAT_EQ(spring._sizeAdjustment, 2.5f);
+    EXPECT_FALSE(spring.lookAt);
+    // The dial overlay is saved under its own name, with the gauge values' fields.
+    const ComponentType* t = registry.typeOf(dials);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->name, "KeltGaugesOriginal");
+    const std::vector<std::string> names = t->fieldNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "vehiclePercentrpm"), names.end());
 }
 
 TEST(DialOverlay, WithoutItsPiecesItStillRuns) {
