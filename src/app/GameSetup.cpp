@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "content/CarPrefab.h"
 #include "content/course/CoursePreview.h"
+#include "content/menu/MenuComponents.h"
 #include "content/sandbox/SandboxScene.h"
 #include "game/FlowScenes.h"
 #include "game/GameComponents.h"
@@ -27,6 +28,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerVehicleComponents(registry);
     registerSceneComponents(registry);
     registerGameComponents(registry);
+    registerMenuComponents(registry);
 }
 
 void registerAllComponentsOnce() {
@@ -57,7 +59,6 @@ void registerAllScenes(Engine& engine, const Options& options) {
     if (options.car) car.carFile = *options.car;
     car.autopilot = options.autopilot;
 
-    // The drivable course comes first: it is where a player lands with no --scene.
     RegisterSandboxScene(engine, car);
     byNameOnly(engine, kSandboxSceneName);
     // An empty scene, handy for smoke runs of the executable.
@@ -70,6 +71,9 @@ void registerAllScenes(Engine& engine, const Options& options) {
     // The course kit's showcase: the example level with a ramp, a gap and a narrow bridge.
     registerCoursePreview(engine, "levels/level03.json");
 
+    // The game's own scenes take the numbered build (and replace any developer scene that
+    // was registered with a number): the main menu at 0, where a player lands with no
+    // --scene, and the levels.
     LevelCourseOptions level;
     level.driveFile = car.driveFile;
     level.telemetryFile = car.telemetryFile;
@@ -84,8 +88,8 @@ const std::vector<std::string_view>& playerCarScenes() {
 }
 
 bool sceneHasPlayerCar(std::string_view scene) {
-    // The first scene registered, where the game starts without --scene.
-    if (scene.empty()) scene = kSandboxSceneName;
+    // Where the game starts without --scene.
+    if (scene.empty()) scene = kFirstSceneName;
     const auto& all = playerCarScenes();
     if (std::find(all.begin(), all.end(), scene) != all.end()) return true;
     const int level = Levels::levelOfScene(scene);
