@@ -229,6 +229,12 @@ TEST(Menu, ThePanelsSwitchAndTheLevelSelectStaysAwakeButHiddenBehindTheMainPanel
     m.click(*m.object("MainPanel/Paint"));
     EXPECT_EQ(shown(), "---P");
     EXPECT_FALSE(m.menu->levelSelectShown);
+    // From one side panel straight to the other (a shortcut a later screen may add): never
+    // both at once.
+    m.menu->ShowSettings();
+    EXPECT_EQ(shown(), "--S-");
+    m.menu->ShowPaint();
+    EXPECT_EQ(shown(), "---P");
 
     m.menu->BlockUIInteraction();
     for (CanvasGroup* g : {m.menu->cgMenu.get(), m.menu->cgLevels.get(), m.menu->cgSettings.get(),
