@@ -280,7 +280,8 @@ bool checkCombination(Options& o, std::string& error) {
         scenes += ", Level1 to Level60";
         error = (car.size() == 1 ? "option " : "options ") + names +
                 (car.size() == 1 ? " is" : " are") + " for the player's car, and scene \"" +
-                o.scene + "\" has none (the scenes with a car: " + scenes + ")";
+                (o.scene.empty() ? std::string(kFirstSceneName) : o.scene) +
+                "\" has none (the scenes with a car: " + scenes + ")";
         return false;
     }
     if (o.audioOut && (o.noSound || o.headless)) {
@@ -310,7 +311,7 @@ bool checkCombination(Options& o, std::string& error) {
 std::string usageText() {
     return "usage: skyway [options]\n"
            "  --headless          no window and no sound device\n"
-           "  --scene NAME        start in scene NAME\n"
+           "  --scene NAME        start in scene NAME (default: the main menu, MainMenuScene)\n"
            "  --level N           start in level N (1 to 60)\n"
            "  --report FILE       write what happened in the run (JSON) when it ends\n"
            "  --frames N          run N frames, then exit\n"

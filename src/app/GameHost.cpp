@@ -186,7 +186,10 @@ int GameHost::runScene() {
             Log::error("the build has no scenes");
             return 1;
         }
-        scene = engine.scenes().all().front().name;
+        // The game's first scene is the one at build index 0 (the main menu); a build
+        // without one starts in the first scene registered.
+        const SceneEntry* first = engine.scenes().find(0);
+        scene = first ? first->name : engine.scenes().all().front().name;
     }
     if (!engine.scenes().find(scene)) {
         std::string known;

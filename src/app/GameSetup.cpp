@@ -8,6 +8,7 @@
 #include "content/course/CoursePreview.h"
 #include "content/example/ExampleParts.h"
 #include "content/example/ExampleSceneRegistration.h"
+#include "content/menu/MenuComponents.h"
 #include "content/sandbox/SandboxScene.h"
 #include "customisation/CustomisationComponents.h"
 #include "game/FlowScenes.h"
@@ -35,6 +36,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerCourseComponents(registry);
     registerCustomisationComponents(registry);
     registerExampleComponents(registry);
+    registerMenuComponents(registry);
 }
 
 void registerAllComponentsOnce() {
@@ -65,7 +67,6 @@ void registerAllScenes(Engine& engine, const Options& options) {
     if (options.car) car.carFile = *options.car;
     car.autopilot = options.autopilot;
 
-    // The drivable course comes first: it is where a player lands with no --scene.
     RegisterSandboxScene(engine, car);
     byNameOnly(engine, kSandboxSceneName);
     // An empty scene, handy for smoke runs of the executable.
@@ -80,6 +81,9 @@ void registerAllScenes(Engine& engine, const Options& options) {
     // On foot beside three cars, with the switch bar, the help panel and day and night.
     registerExampleScene(engine);
 
+    // The game's own scenes take the numbered build (and replace any developer scene that
+    // was registered with a number): the main menu at 0, where a player lands with no
+    // --scene, and the levels.
     LevelCourseOptions level;
     level.driveFile = car.driveFile;
     level.telemetryFile = car.telemetryFile;
@@ -102,8 +106,8 @@ const std::vector<std::string_view>& playerCarScenes() {
 }
 
 bool sceneHasPlayerCar(std::string_view scene) {
-    // The first scene registered, where the game starts without --scene.
-    if (scene.empty()) scene = kSandboxSceneName;
+    // Where the game starts without --scene.
+    if (scene.empty()) scene = kFirstSceneName;
     const auto& all = playerCarScenes();
     if (std::find(all.begin(), all.end(), scene) != all.end()) return true;
     const int level = Levels::levelOfScene(scene);

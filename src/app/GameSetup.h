@@ -10,13 +10,16 @@ class Engine;
 class ComponentRegistry;
 struct Options;
 
+/// Where the game starts when no scene is asked for: the main menu.
+inline constexpr const char* kFirstSceneName = "MainMenuScene";
+
 /// Registers every component type of the platform and the game.
 void registerAllComponents(ComponentRegistry& registry);
 /// Registers every component type with the registry scene files read from, once per process.
 void registerAllComponentsOnce();
-/// Registers every scene of the build with the engine. The first one registered is where the
-/// game starts when no scene is asked for; the command line's car options reach the scenes
-/// that drive a car.
+/// Registers every scene of the build with the engine. The one at build index 0 (the main
+/// menu) is where the game starts when no scene is asked for; the command line's car options
+/// reach the scenes that drive a car.
 void registerAllScenes(Engine& engine, const Options& options);
 
 /// The scenes with a player's car besides the levels ("Level1" … "Level60"), which the car

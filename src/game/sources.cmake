@@ -15,6 +15,9 @@ list(APPEND SKYWAY_GAME_SOURCES
   src/game/LevelWatch.cpp
   src/game/LevelExit.cpp
   src/game/Levels.cpp
+  src/game/MenuEventLink.cpp
+  src/game/MenuIcon.cpp
+  src/game/MenuManager.cpp
   src/game/Mirrors.cpp
   src/game/Music.cpp
   src/game/OutOfMap.cpp
@@ -22,6 +25,7 @@ list(APPEND SKYWAY_GAME_SOURCES
   src/game/PlayRecord.cpp
   src/game/Restart.cpp
   src/game/RollSFX.cpp
+  src/game/ScrollSnapBase.cpp
   src/game/ShadowBlobFollow.cpp
   src/game/SimpleLookAt.cpp
   src/game/StoredPrefs.cpp

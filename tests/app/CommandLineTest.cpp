@@ -94,12 +94,13 @@ TEST_P(CarOptionsPerScene, ApplyWhereThereIsACarAndAreRefusedElsewhere) {
         EXPECT_EQ(parseCommandLine(args, o, error), c.hasCar) << option[0] << ": " << error;
         if (c.hasCar) continue;
         EXPECT_NE(error.find(option[0]), std::string::npos) << error;
-        EXPECT_NE(error.find(std::string("\"") + c.scene + "\""), std::string::npos) << error;
+        const std::string named = *c.scene ? c.scene : "MainMenuScene";
+        EXPECT_NE(error.find("\"" + named + "\""), std::string::npos) << error;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CarOptionsPerScene,
-                         ::testing::Values(SceneCase{"", true}, SceneCase{"sandbox", true},
+                         ::testing::Values(SceneCase{"", false}, SceneCase{"sandbox", true},
                                            SceneCase{"TestCourse", true}, SceneCase{"Empty", false},
                                            SceneCase{"ui-gallery", false},
                                            SceneCase{"render-test-page", false}),
@@ -368,14 +369,14 @@ TEST(Executable, RepeatedOptionsAndCarOptionsWithoutACarExitTwo) {
     EXPECT_NE(noCar.out.find("\"Empty\""), std::string::npos) << noCar.out;
 }
 
-// The game's first scene is the sandbox: a designer's drive, car and telemetry reach its car
-// as they reach the test course's.
+// A designer's drive, car and telemetry reach the sandbox's car as they reach the test
+// course's.
 TEST(Executable, TheSandboxTakesTheCarOptions) {
     const std::string prefs = "--prefs /tmp/skyway-cli-test-prefs.json";
     const std::string dir = test::tempDir("exe-sandbox-car");
     const std::string car = dir + "/car.json";
     std::ofstream(car) << R"({"_fuel": {"infinityFuel": false, "startingFuel": 20}})";
-    ExeRun r = runExe("--headless --seconds 12 --drive " +
+    ExeRun r = runExe("--headless --seconds 12 --scene sandbox --drive " +
                       test::sourcePath("assets/drives/launch-and-brake.txt") + " --car " + car +
                       " --telemetry " + dir + "/run.csv " + prefs);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -430,7 +431,8 @@ TEST(Executable, OutputsThatFailExitNonZeroAndLeaveNoFileUnderTheirName) {
          "--headless --scene TestCourse --seconds 2" + drive + prefs + " --telemetry " + fullCsv,
          fullCsv, true, 0, ""},
         {"telemetry into a missing folder",
-         "--headless --seconds 1 " + prefs + " --telemetry " + dir + "/no/such/t.csv",
+         "--headless --scene sandbox --seconds 1 " + prefs + " --telemetry " + dir +
+             "/no/such/t.csv",
          dir + "/no/such/t.csv", false, 0, ""},
         {"recording into a missing folder",
          "--seconds 1" + window + "--audio-out " + dir + "/no/such/a.wav", dir + "/no/such/a.wav",

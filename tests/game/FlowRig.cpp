@@ -46,7 +46,7 @@ FlowRig::FlowRig(const std::string& name, int levels, std::function<LevelCourseO
     record = &engine.addSystem<PlayRecord>();
 
     engine.scenes().add("MainMenuScene", kMainMenuBuildIndex,
-                        [](Engine& e) { return BuildMainMenuStandIn(e); });
+                        [](Engine& e) { return BuildMainMenuScene(e); });
     for (int n = 1; n <= levels; ++n)
         engine.scenes().add(Levels::sceneName(n), n, [this, n](Engine& e) {
             level = LevelCourse{};
@@ -55,7 +55,7 @@ FlowRig::FlowRig(const std::string& name, int levels, std::function<LevelCourseO
     engine.scenes().add("GameCompletedScene", kGameCompletedBuildIndex,
                         [](Engine& e) { return BuildGameCompletedScene(e); });
     engine.scenes().add("RateScene", kRateSceneBuildIndex,
-                        [](Engine& e) { return BuildRateStandIn(e); });
+                        [](Engine& e) { return BuildRateScene(e); });
 }
 
 FlowRig::~FlowRig() {

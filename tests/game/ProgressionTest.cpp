@@ -9,6 +9,7 @@
 
 #include "app/GameSetup.h"
 #include "game/FlowScenes.h"
+#include "game/GameCompletedManager.h"
 #include "game/GameMusic.h"
 #include "game/Levels.h"
 #include "game/PlayGame.h"
@@ -153,7 +154,9 @@ TEST(Progression, TheGameCompletedSceneLeadsBackToTheMenuAtFullSpeed) {
     ASSERT_TRUE(b.engine.loadSceneNow("GameCompletedScene"));
     b.engine.setTimeScale(0.0f);  // as the last level's finish screen left it
     b.engine.runFrame(0.02f);
-    GameObject* play = b.engine.find("play");
+    auto* manager = b.engine.findObjectOfType<GameCompletedManager>();
+    ASSERT_NE(manager, nullptr);
+    GameObject* play = manager->play.get();
     ASSERT_NE(play, nullptr);
     play->getComponent<Button>()->press();
     b.engine.runFrame(0.05f);

@@ -7,7 +7,7 @@
 
 namespace sky {
 
-class Button : public Selectable, public PointerClickHandler {
+class Button : public Selectable, public PointerClickHandler, public SubmitHandler {
 public:
     using ButtonClickedEvent = UiEvent<>;
     ButtonClickedEvent onClick;
@@ -15,6 +15,8 @@ public:
     void onPointerClick(PointerEventData& e) override;
     /// Clicks from code (keyboard submit): the same rules as a pointer click.
     void press();
+    /// Enter or a pad's A on the focused button: a click.
+    void onSubmit() override { press(); }
 
     template <class V>
     void fields(V& v) {

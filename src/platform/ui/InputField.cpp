@@ -176,6 +176,9 @@ void InputField::onKey(UiKey key) {
             }
             deactivateInputField();
             break;
+        case UiKey::Up:
+        case UiKey::Down:
+            break;  // a single-line field has no lines to move between; the focus moves on
     }
 }
 

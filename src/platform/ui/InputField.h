@@ -18,7 +18,7 @@ namespace sky {
 
 class UiImage;
 
-class InputField : public Selectable, public KeyboardHandler {
+class InputField : public Selectable, public KeyboardHandler, public SubmitHandler {
 public:
     enum class LineType { SingleLine = 0, MultiLineNewline = 1 };
 
@@ -54,6 +54,8 @@ public:
     void onTextInput(std::string_view utf8) override;
     void onKey(UiKey key) override;
     bool acceptsText() const override { return focused_; }
+    /// Enter or a pad's A on the focused field starts editing (the on-screen keyboard opens).
+    void onSubmit() override { activateInputField(); }
 
     void onDisable() override;
     void onUpdate() override;

@@ -241,4 +241,18 @@ void PagedScrollView::onEndDrag(PointerEventData&) {
     target_ = page;
 }
 
+bool PagedScrollView::onMove(MoveDirection d) {
+    const bool horizontal = d == MoveDirection::Left || d == MoveDirection::Right;
+    if (horizontal != (axis() == 0) || pageCount() == 0) return false;
+    // Pages further on lie right (Horizontal), above (VerticalUp) or below (VerticalDown).
+    const bool towardsLater = layout == PageLayout::VerticalDown
+                                  ? d == MoveDirection::Down
+                                  : d == MoveDirection::Right || d == MoveDirection::Up;
+    if (towardsLater)
+        NextScreen();
+    else
+        PreviousScreen();
+    return true;
+}
+
 }  // namespace sky

@@ -32,7 +32,8 @@ class PagedScrollView : public Component,
                         public InitializePotentialDragHandler,
                         public BeginDragHandler,
                         public DragHandler,
-                        public EndDragHandler {
+                        public EndDragHandler,
+                        public MoveHandler {
 public:
     Ref<RectTransform> content;
     /// Horizontal: page 0 at the left. VerticalUp: page 0 at the bottom, later pages above it.
@@ -84,6 +85,10 @@ public:
     void onBeginDrag(PointerEventData& e) override;
     void onDrag(PointerEventData& e) override;
     void onEndDrag(PointerEventData& e) override;
+    /// With the focus on the view or a widget inside it, a move along the pages turns one
+    /// page towards where the arrow points (right, or up on the screen); a move across them
+    /// moves the focus on.
+    bool onMove(MoveDirection direction) override;
 
     template <class V>
     void fields(V& v) {

@@ -87,8 +87,26 @@ struct DeselectHandler {
     virtual void onDeselect(PointerEventData* cause) = 0;
 };
 
-/// Keys the UI itself understands (text editing); the input layer maps its key codes.
-enum class UiKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape };
+/// Keys the UI itself understands (text editing, and moving the focus between widgets);
+/// the input layer maps its key codes and a pad's d-pad, stick and A button to them.
+enum class UiKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Up, Down };
+
+/// Directions the focus moves in with the arrow keys, a d-pad or a stick.
+enum class MoveDirection { Left, Right, Up, Down };
+
+/// A widget (or a container of widgets, such as a scroll view) that uses a focus move for
+/// itself: a slider steps its value, a carousel turns a page. Asked before the focus moves,
+/// from the selected object upwards; true keeps the focus where it is.
+struct MoveHandler {
+    virtual ~MoveHandler() = default;
+    virtual bool onMove(MoveDirection direction) = 0;
+};
+
+/// The selected widget's answer to Enter or a pad's A button (a button clicks).
+struct SubmitHandler {
+    virtual ~SubmitHandler() = default;
+    virtual void onSubmit() = 0;
+};
 
 /// Typed text and editing keys go to the selected object.
 struct KeyboardHandler {

@@ -51,6 +51,9 @@ public:
     ColorBlock colors;
     /// The graphic the tint goes to; the graphic on the same object when none is set.
     Ref<Graphic> targetGraphic;
+    /// Whether focus moves stop here. Off for a widget pressed through another one (a
+    /// carousel's play button, pressed with the carousel focused).
+    bool navigable = true;
 
     bool interactable() const { return interactable_; }
     void setInteractable(bool on);
@@ -80,6 +83,7 @@ public:
         v("transition", transition);
         v("colors", colors);
         v("targetGraphic", targetGraphic);
+        v("navigable", navigable);
     }
 
 protected:

@@ -148,4 +148,17 @@ void Slider::onEnable() {
     updateVisuals();
 }
 
+bool Slider::onMove(MoveDirection d) {
+    const bool horizontal = d == MoveDirection::Left || d == MoveDirection::Right;
+    if (horizontal != (axis() == 0)) return false;
+    if (!isInteractable()) return true;  // a dimmed slider keeps the focus but does not move
+    const bool towardsMax = (d == MoveDirection::Right || d == MoveDirection::Up) != reversed();
+    float step = std::fabs(max_ - min_) * keyStep;
+    if (wholeNumbers_) step = std::max(1.0f, std::round(step));
+    if (!(step > 0.0f)) return true;
+    setValue(value_ + (towardsMax == (max_ >= min_) ? step : -step));
+    onDragEnded.invoke(value_);
+    return true;
+}
+
 }  // namespace sky

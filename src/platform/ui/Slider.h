@@ -15,7 +15,8 @@ class Slider : public Selectable,
                public InitializePotentialDragHandler,
                public BeginDragHandler,
                public DragHandler,
-               public EndDragHandler {
+               public EndDragHandler,
+               public MoveHandler {
 public:
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
@@ -25,6 +26,7 @@ public:
 
     UiEvent<float> onValueChanged;
     UiEvent<float> onDragEnded;
+    float keyStep = 0.1f;  ///< share of the range one arrow press or d-pad push moves
 
     float minValue() const { return min_; }
     float maxValue() const { return max_; }
@@ -46,6 +48,10 @@ public:
     void onBeginDrag(PointerEventData& e) override;
     void onDrag(PointerEventData& e) override;
     void onEndDrag(PointerEventData& e) override;
+    /// A focus move along the slider steps its value by `keyStep` of its range (a whole
+    /// number at least with whole numbers) and ends like a drag, so what a drag's end keeps
+    /// is kept; a move across it moves the focus on.
+    bool onMove(MoveDirection direction) override;
 
     void onEnable() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/core/Engine.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 
 namespace sky {
 namespace {
@@ -118,14 +121,120 @@ void UiSystem::processEvents() {
         } else if (auto* t = std::get_if<TextInput>(&ev)) {
             if (KeyboardHandler* k = keyboardTarget()) k->onTextInput(t->utf8);
         } else if (auto* k = std::get_if<KeyInput>(&ev)) {
-            if (KeyboardHandler* h = keyboardTarget()) h->onKey(k->key);
+            handleKey(k->key);
         }
     }
     queue_.clear();
     processing_ = false;
 }
 
+void UiSystem::handleKey(UiKey key) {
+    KeyboardHandler* editing = keyboardTarget();
+    if (editing && editing->acceptsText() && key != UiKey::Up && key != UiKey::Down) {
+        editing->onKey(key);
+        return;
+    }
+    if (!keyboardNavigation) return;
+    switch (key) {
+        case UiKey::Left:
+            return navigate(MoveDirection::Left);
+        case UiKey::Right:
+            return navigate(MoveDirection::Right);
+        case UiKey::Up:
+            return navigate(MoveDirection::Up);
+        case UiKey::Down:
+            return navigate(MoveDirection::Down);
+        case UiKey::Enter:
+            return submit();
+        default:
+            return;
+    }
+}
+
+bool UiSystem::focusVisible() const {
+    const GameObject* s = selected_.get();
+    return keyboardNavigation && !pointerLast_ && s && s->activeInHierarchy();
+}
+
+void UiSystem::navigate(MoveDirection direction) {
+    pointerLast_ = false;
+    GameObject* from = selected_.get();
+    if (from && !from->activeInHierarchy()) from = nullptr;
+    if (from) {
+        if (GameObject* owner = UiFindHandler<MoveHandler>(from)) {
+            bool used = false;
+            UiSend<MoveHandler>(owner, [&](MoveHandler& h) { used = h.onMove(direction) || used; });
+            if (used) return;
+        }
+    }
+    if (GameObject* next = findSelectable(from, direction)) setSelectedGameObject(next);
+}
+
+void UiSystem::submit() {
+    pointerLast_ = false;
+    GameObject* s = selected_.get();
+    if (!s || !s->activeInHierarchy()) return;
+    UiSend<SubmitHandler>(s, [](SubmitHandler& h) { h.onSubmit(); });
+}
+
+GameObject* UiSystem::findSelectable(const GameObject* from, MoveDirection direction) const {
+    if (!engine_) return nullptr;
+    const Selectable* origin = from ? from->getComponent<Selectable>() : nullptr;
+    const RectTransform* originRect = from ? from->getComponent<RectTransform>() : nullptr;
+    GameObject* best = nullptr;
+    float bestScore = std::numeric_limits<float>::infinity();
+    Vec2 dir(0.0f);
+    switch (direction) {
+        case MoveDirection::Left:
+            dir = Vec2(-1.0f, 0.0f);
+            break;
+        case MoveDirection::Right:
+            dir = Vec2(1.0f, 0.0f);
+            break;
+        case MoveDirection::Up:
+            dir = Vec2(0.0f, 1.0f);
+            break;
+        case MoveDirection::Down:
+            dir = Vec2(0.0f, -1.0f);
+            break;
+    }
+    const Vec2 start = originRect ? originRect->screenRect().center() : Vec2(0.0f, screen_.y);
+    for (Selectable* s : engine_->findObjectsOfType<Selectable>()) {
+        if (s == origin || !s->navigable || !s->isActiveAndEnabled() || !s->isInteractable())
+            continue;
+        const RectTransform* r = s->getComponent<RectTransform>();
+        if (!r) continue;
+        // Only what a player can see and reach: a widget under an invisible or deaf panel
+        // group, or off the screen, is skipped.
+        const CanvasGroup::Effect group = CanvasGroup::effectOn(s->gameObject());
+        if (group.alpha <= 0.0f || !group.blocksRaycasts) continue;
+        const UiRect box = r->screenRect();
+        const Vec2 c = box.center();
+        if (c.x < 0.0f || c.y < 0.0f || c.x > screen_.x || c.y > screen_.y) continue;
+        float score;
+        if (originRect) {
+            const Vec2 v = c - start;
+            const float along = v.x * dir.x + v.y * dir.y;
+            if (along <= 1.0f) continue;
+            const float across = std::fabs(v.x * dir.y - v.y * dir.x);
+            // Only what lies within 45 degrees of the direction: right of a widget is not
+            // the row above it. Straight ahead wins over nearer but off to the side.
+            if (across > along) continue;
+            score = along + 2.0f * across;
+        } else {
+            // Nothing focused yet: start at the top-left widget, rows first.
+            score = (screen_.y - c.y) * 4.0f + c.x;
+        }
+        if (score < bestScore) {
+            bestScore = score;
+            best = &s->gameObject();
+        }
+    }
+    return best;
+}
+
 void UiSystem::handlePointer(const PointerInput& in) {
+    if (in.phase == PointerPhase::Down) pointerLast_ = true;
     auto it = pointers_.find(in.id);
     if (in.phase == PointerPhase::Down) {
         if (it != pointers_.end() && it->second.pressed) {

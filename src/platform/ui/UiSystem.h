@@ -62,6 +62,25 @@ public:
     /// Deselects the previous object and selects `object` (null clears the selection).
     void setSelectedGameObject(GameObject* object, PointerEventData* cause = nullptr);
 
+    // ---- focus navigation ----------------------------------------------------------
+    /// Arrow keys, a d-pad or a stick move the focus between widgets and Enter or a pad's A
+    /// presses the focused one. Off by default: a level drives the car with those keys, and
+    /// must not steer a pause button that happens to be selected. Screens made for a pad (the
+    /// menu) switch it on, usually with a UiNavigation component.
+    bool keyboardNavigation = false;
+    /// Moves the focus: the selected widget (or a container above it) may use the move
+    /// itself; otherwise the focus goes to the nearest interactable widget within 45 degrees
+    /// of that direction, and stays where it is when there is none.
+    /// With nothing selected the first move picks the top-left widget.
+    void navigate(MoveDirection direction);
+    /// Enter or a pad's A: the selected widget's submit (a button clicks).
+    void submit();
+    /// Whether the focus should be drawn: a widget is selected and the last input was not a
+    /// pointer (a mouse or a finger knows where it is; a pad or a keyboard needs to be shown).
+    bool focusVisible() const;
+    /// The interactable widget `from` would pass the focus to (null: none that way).
+    GameObject* findSelectable(const GameObject* from, MoveDirection direction) const;
+
     // ---- hit testing ---------------------------------------------------------------
     /// The topmost element at a screen point that takes touches, or null.
     GameObject* raycast(const Vec2& screen);
@@ -112,6 +131,7 @@ private:
 
     void adoptCanvases(Engine& engine);
     void handlePointer(const PointerInput& in);
+    void handleKey(UiKey key);
     void pointerDown(PointerEventData& d);
     void pointerMove(PointerEventData& d);
     void pointerRelease(PointerEventData& d, bool cancelled);
@@ -134,6 +154,7 @@ private:
     double lastPressTime_ = -1e9;
     int lastClickCount_ = 0;
     int overlay_ = 0;
+    bool pointerLast_ = false;
 };
 
 /// Every active and enabled component of type H on `object` (none when it is null).

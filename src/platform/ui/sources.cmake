@@ -4,6 +4,7 @@ list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/ui/Canvas.cpp
   src/platform/ui/CanvasGroup.cpp
   src/platform/ui/EventTrigger.cpp
+  src/platform/ui/FocusHighlight.cpp
   src/platform/ui/Graphic.cpp
   src/platform/ui/InputField.cpp
   src/platform/ui/Outline.cpp
@@ -17,6 +18,7 @@ list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/ui/UiComponents.cpp
   src/platform/ui/UiGallery.cpp
   src/platform/ui/UiImage.cpp
+  src/platform/ui/UiNavigation.cpp
   src/platform/ui/UiSystem.cpp
   src/platform/ui/Utf8.cpp
 )

@@ -8,6 +8,7 @@
 #include "platform/app/InputUiBridge.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/RectTransform.h"
@@ -126,6 +127,66 @@ TEST_F(InputUiBridgeTest, TypedTextAndEditingKeysGoToTheSelection) {
     frame();
     EXPECT_EQ(target_->text, "héllo");
     EXPECT_EQ(target_->keys, (std::vector<UiKey>{UiKey::Backspace, UiKey::Enter}));
+}
+
+TEST_F(InputUiBridgeTest, APadMovesTheFocusByDpadAndStickAndPressesWithA) {
+    // A column of five buttons right of the square, 50 px apart, the top one focused.
+    Transform& canvas = target_->transform().parent()->gameObject().transform();
+    std::vector<Button*> column;
+    int clicked = -1;
+    for (int i = 0; i < 5; ++i) {
+        GameObject& o = engine_.createObject("b" + std::to_string(i), &canvas);
+        o.addComponent<RectTransform>().setLayout(Vec2(0.0f), Vec2(0.0f), Vec2(0.5f),
+                                                  Vec2(250.0f, 260.0f - 50.0f * i),
+                                                  Vec2(80.0f, 30.0f));
+        o.addComponent<UiImage>();
+        column.push_back(&o.addComponent<Button>());
+        column.back()->onClick.addListener([&clicked, i] { clicked = i; });
+    }
+    ui_->keyboardNavigation = true;
+    frame();
+    column[0]->select();
+    auto at = [&] {
+        for (int i = 0; i < 5; ++i)
+            if (ui_->selectedGameObject() == &column[i]->gameObject()) return i;
+        return -1;
+    };
+    input_->injectKey(KeyCode::JoystickButton12, true);  // d-pad down
+    frame();
+    input_->injectKey(KeyCode::JoystickButton12, false);
+    frame();
+    EXPECT_EQ(at(), 1);
+    input_->injectKey(KeyCode::DownArrow, true);
+    frame();
+    input_->injectKey(KeyCode::DownArrow, false);
+    frame();
+    EXPECT_EQ(at(), 2);
+    input_->injectKey(KeyCode::JoystickButton11, true);  // d-pad up
+    frame();
+    input_->injectKey(KeyCode::JoystickButton11, false);
+    frame();
+    EXPECT_EQ(at(), 1);
+
+    // The stick held down: one move at once, the next after a pause, then steadily.
+    input_->injectGamepadAxis(0, GamepadAxis::LeftY, 1.0f);
+    frame();
+    EXPECT_EQ(at(), 2);
+    for (int i = 0; i < 20; ++i) frame();  // a third of a second
+    EXPECT_EQ(at(), 2) << "no repeat before the pause is over";
+    for (int i = 0; i < 20; ++i) frame();  // two thirds
+    EXPECT_EQ(at(), 4) << "one move after the pause and one more 0.15 s on";
+    input_->injectGamepadAxis(0, GamepadAxis::LeftY, 0.3f);  // inside the push threshold
+    frame();
+    input_->injectGamepadAxis(0, GamepadAxis::LeftY, -1.0f);
+    frame();
+    EXPECT_EQ(at(), 3) << "pushed again the other way: at once";
+    input_->injectGamepadAxis(0, GamepadAxis::LeftY, 0.0f);
+
+    input_->injectKey(KeyCode::JoystickButton0, true);  // A
+    frame();
+    input_->injectKey(KeyCode::JoystickButton0, false);
+    frame();
+    EXPECT_EQ(clicked, 3);
 }
 
 }  // namespace

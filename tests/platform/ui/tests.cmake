@@ -8,4 +8,5 @@ skyway_test(ui_tests
   tests/platform/ui/UiBatchTest.cpp
   tests/platform/ui/UiSceneFileTest.cpp
   tests/platform/ui/UiGraphicsTest.cpp
+  tests/platform/ui/UiFocusNavigationTest.cpp
 )
