@@ -453,9 +453,8 @@ TEST(RatePrompt, RateOpensTheStorePageEachTimeAndContinuePlaysTheNextUnfinishedL
     ASSERT_TRUE(rig.until([&] { return rig.scene() == "Level11"; }, 60));
 }
 
-// Needs the paint panel's CarColor and the car's ColorApply, which come with the paint and
-// decal work; enable it once both are in the build.
-TEST(MenuFlow, DISABLED_SwatchSevenChosenInTheMenuPaintsTheCarInTheLevel) {
+// The swatch chosen in the menu's paint panel is the paint of the car in the next level.
+TEST(MenuFlow, SwatchSevenChosenInTheMenuPaintsTheCarInTheLevel) {
     MenuRig m("menu-paint-trip", 1);
     m.click(*m.object("MainPanel/Paint"));
     GameObject* swatch = m.object("PaintPanel/Card/Swatch7");
