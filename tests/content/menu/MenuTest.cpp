@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/menu/MenuScenes.h"
+#include "customisation/CarPaintPictures.h"
 #include "game/FlowRig.h"
 #include "game/Levels.h"
 #include "game/MenuManager.h"
@@ -460,6 +461,11 @@ TEST(MenuFlow, SwatchSevenChosenInTheMenuPaintsTheCarInTheLevel) {
     GameObject* swatch = m.object("PaintPanel/Card/Swatch7");
     ASSERT_NE(swatch, nullptr);
     m.click(*swatch);
+    // The card shows the picture of the car in the chosen paint, not a blank panel.
+    GameObject* preview = m.object("PaintPanel/Card/CarPreviewCard/CarPreview");
+    ASSERT_NE(preview, nullptr);
+    const auto& pictures = CarPaintPictures::pictures(m.rig.engine);
+    EXPECT_EQ(preview->getComponent<UiImage>()->sprite.texture, pictures[7].texture);
     m.click(*m.object("PaintPanel/Back"));
     m.click(*m.object("MainPanel/Continue"));
     ASSERT_TRUE(m.rig.until([&] { return m.rig.scene() == "Level2"; }, 120));
