@@ -140,9 +140,11 @@ TEST(RunReport, WithTheSoundSwitchedOffARecordedLevelIsSilent) {
         const std::string report = dir + "/r" + std::to_string(music) + ".json";
         // Silent, the whole level to its finish and past it: the car, the music, the
         // applause and the finish screen; sounding, a few seconds show the recording hears.
-        // A level on the short stand-in course, so the recording (made in real time) is brief.
+        // A level on the short stand-in course (the autopilot finishes it in about 14 s of
+        // game time), so the recording, made in real time, stays short; slow frames under a
+        // sanitizer on a busy machine leave game time behind the clock, hence the margin.
         const ExeRun r =
-            runExe("--level 13 --autopilot --seconds " + std::string(music ? "3" : "18") +
+            runExe("--level 13 --autopilot --seconds " + std::string(music ? "3" : "30") +
                        " --width 320 --height 180 --audio-out " + wav + " --prefs " + prefs +
                        " --report " + report,
                    offscreen());

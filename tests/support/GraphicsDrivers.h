@@ -4,10 +4,6 @@
 // neither name its owner nor apply the suppressions for driver memory, and reports it as
 // ours. Every test that opens a GL window calls keepGraphicsDriversLoaded() once a window
 // is open, so the driver's allocations stay traceable.
-//
-// The sanitizer test preset also runs Mesa's software rasteriser without worker threads
-// (LP_NUM_THREADS=0): the leak checker's pass at exit stops every thread of the process,
-// and now and then tripped over a rasteriser thread and crashed after a passing test.
 #include <dlfcn.h>
 #include <link.h>
 
