@@ -36,7 +36,9 @@ public:
     LeakCheckPause& operator=(const LeakCheckPause&) = delete;
 };
 
-/// Tells SDL to draw off screen unless the caller chose a video driver already.
+/// Tells SDL to draw off screen unless the caller chose a video driver already. Tests never
+/// open a visible window: the offscreen driver gives a real GL context through EGL with no
+/// display at all, the same on a desktop and in CI.
 inline void useOffscreenVideo() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 }
