@@ -11,7 +11,6 @@
 
 #include "app/GameHost.h"
 #include "platform/app/AppLifecycle.h"
-#include "platform/app/OffscreenVideo.h"
 #include "platform/app/PlatformAppServices.h"
 #include "platform/app/Window.h"
 #include "platform/audio/AudioListener.h"
@@ -31,6 +30,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
 #include "scene/RavoSceneController.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"

@@ -25,14 +25,10 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
-#include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -46,24 +42,9 @@ constexpr int kHeight = 720;
 class CarModelPictureTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software rasteriser keeps blocks for the shader variants it compiles, from
-        // code it generates at run time, which no suppression can name.
-        __lsan_disable();
-        lsanDisabled_ = true;
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.gles = GetParam();
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
         std::string error;
-        window_ = Window::open(ws, error);
+        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam(), error);
         ASSERT_TRUE(window_) << error;
-        test::keepGraphicsDriversLoaded();
         engine_ = std::make_unique<Engine>();
         engine_->addSystem<PhysicsWorld>();
         const glm::ivec2 size = window_->drawableSize();
@@ -73,9 +54,6 @@ protected:
     void TearDown() override {
         engine_.reset();
         window_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
     }
 
     /// A plain grey yard in the afternoon sun with the car resting in the middle of it.
@@ -139,12 +117,14 @@ protected:
         return meanAround(img, Vec2(p));
     }
 
+    // Mesa's software rasteriser keeps blocks for the shader variants it compiles, from
+    // code it generates at run time, which no suppression can name.
+    test::LeakCheckPause leakCheckPause_;  // outlives the window
     std::unique_ptr<Window> window_;
     std::unique_ptr<Engine> engine_;
     GlRenderer* renderer_ = nullptr;
     Camera* camera_ = nullptr;
     GameObject* car_ = nullptr;
-    bool lsanDisabled_ = false;
 };
 
 TEST_P(CarModelPictureTest, TheCarReadsAsACarFromTheFrontTheSideAndTheRear) {

@@ -31,13 +31,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
-#include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -51,24 +47,12 @@ constexpr int kHeight = 720;
 class CarPicturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();
-        lsanDisabled_ = true;
-#endif
         registerAllComponentsOnce();
         CarPaintPictures::reset();
         FormatTextHolder::Reset();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
         std::string error;
-        window_ = Window::open(ws, error);
+        window_ = test::openOffscreenWindow(kWidth, kHeight, false, error);
         ASSERT_TRUE(window_) << error;
-        test::keepGraphicsDriversLoaded();
         store_ = std::make_unique<PrefsStore>(test::tempDir("car-pictures") + "/prefs.json");
         engine_ = std::make_unique<Engine>();
         engine_->setPrefs(store_.get());
@@ -85,9 +69,6 @@ protected:
         window_.reset();
         CarPaintPictures::reset();
         FormatTextHolder::Reset();
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
     }
 
     void save(const Image& img, const std::string& name) {
@@ -146,13 +127,13 @@ protected:
         return n;
     }
 
+    test::LeakCheckPause leakCheckPause_;  // outlives the window
     std::unique_ptr<Window> window_;
     std::unique_ptr<PrefsStore> store_;
     std::unique_ptr<Engine> engine_;
     UiSystem* ui_ = nullptr;
     GlRenderer* renderer_ = nullptr;
     Camera* camera_ = nullptr;
-    bool lsanDisabled_ = false;
 };
 
 TEST_F(CarPicturesTest, TheLevelsCarWearsTheStoredPaintAndTheTypedText) {

@@ -25,13 +25,10 @@
 #include "scene/RavoSceneController.h"
 #include "services/AdmobService.h"
 #include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -44,10 +41,7 @@ constexpr int kW = 1280, kH = 720;
 class ScreensPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();  // Mesa's run-time shader code keeps blocks no suppression names
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        test::useOffscreenVideo();
         dir_ = test::tempDir(std::string("screens-picture-") +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         Options o;
@@ -67,11 +61,6 @@ protected:
         });
         ASSERT_TRUE(e.loadSceneNow("Level3"));
         frames(90);  // the advert has loaded, the camera has settled
-    }
-    void TearDown() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
     }
     void frames(int n) {
         test::runFrames(host_.engine(), n, 1.0f / 60.0f);
@@ -100,6 +89,8 @@ protected:
         return *level_.controller;
     }
 
+    // Mesa's run-time shader code keeps blocks no suppression names.
+    test::LeakCheckPause leakCheckPause_;  // outlives the host and its window
     GameHost host_;
     DesktopAdvertSdk* adverts_ = nullptr;
     LevelCourse level_;

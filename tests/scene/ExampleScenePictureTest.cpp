@@ -21,13 +21,10 @@
 #include "scene/ExampleScene.h"
 #include "scene/RavoSceneController.h"
 #include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -40,10 +37,7 @@ constexpr int kW = 1280, kH = 720;
 class ExampleScenePicture : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();  // Mesa's run-time shader code keeps blocks no suppression names
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        test::useOffscreenVideo();
         dir_ = test::tempDir(std::string("example-scene-picture-") +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         Options o;
@@ -60,11 +54,6 @@ protected:
         ASSERT_NE(c_, nullptr);
         scene_ = host_.engine().findObjectOfType<ExampleScene>();
         ASSERT_NE(scene_, nullptr);
-    }
-    void TearDown() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
     }
     void frames(int n) {
         test::runFrames(host_.engine(), n, 1.0f / 50.0f);
@@ -128,6 +117,8 @@ protected:
         return n;
     }
 
+    // Mesa's run-time shader code keeps blocks no suppression names.
+    test::LeakCheckPause leakCheckPause_;  // outlives the host and its window
     GameHost host_;
     RavoSceneController* c_ = nullptr;
     ExampleScene* scene_ = nullptr;

@@ -12,12 +12,9 @@
 #include "platform/app/Window.h"
 #include "platform/render/Image.h"
 #include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -34,19 +31,11 @@ struct Picture {
 
 class TouchUiPicture : public ::testing::TestWithParam<Picture> {
 protected:
-    void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software rasteriser keeps a few blocks for the shaders it generates at run
-        // time, which no suppression can name; the headless tests check our own memory.
-        __lsan_disable();
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-    void TearDown() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
+    void SetUp() override { test::useOffscreenVideo(); }
+
+    // Mesa's software rasteriser keeps a few blocks for the shaders it generates at run
+    // time, which no suppression can name; the headless tests check our own memory.
+    test::LeakCheckPause leakCheckPause_;
 };
 
 TEST_P(TouchUiPicture, TheControlsAreDrawnWhereTheLayoutPutsThem) {

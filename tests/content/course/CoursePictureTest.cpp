@@ -26,15 +26,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Image.h"
-#include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
 #include "vehicle/presentation/VehicleCameraRig.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -54,24 +50,9 @@ struct PictureCase {
 class CoursePictureTest : public ::testing::TestWithParam<PictureCase> {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa keeps blocks for the shader variants it compiles, from code it generates at
-        // run time, which no suppression can name; the headless course tests check ours.
-        __lsan_disable();
-        lsanDisabled_ = true;
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.gles = GetParam().gles;
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
         std::string error;
-        window_ = Window::open(ws, error);
+        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam().gles, error);
         ASSERT_TRUE(window_) << error;
-        test::keepGraphicsDriversLoaded();
         engine_ = std::make_unique<Engine>();
         engine_->addSystem<Input>();
         engine_->addSystem<PhysicsWorld>();
@@ -82,9 +63,6 @@ protected:
     void TearDown() override {
         engine_.reset();
         window_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
     }
 
     Rgb at(const Image& img, const Vec3& world) const {
@@ -94,11 +72,13 @@ protected:
         return meanAround(img, Vec2(p));
     }
 
+    // Mesa keeps blocks for the shader variants it compiles, from code it generates at
+    // run time, which no suppression can name; the headless course tests check ours.
+    test::LeakCheckPause leakCheckPause_;  // outlives the window
     std::unique_ptr<Window> window_;
     std::unique_ptr<Engine> engine_;
     GlRenderer* renderer_ = nullptr;
     CoursePreviewScene scene_;
-    bool lsanDisabled_ = false;
 };
 
 TEST_P(CoursePictureTest, TheCourseIsDrawnFromBehindTheStart) {

@@ -16,12 +16,9 @@
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -37,10 +34,7 @@ struct ScreenShape {
 class MenuPicture : public ::testing::TestWithParam<ScreenShape> {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();  // Mesa's run-time shader code keeps blocks no suppression names
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        test::useOffscreenVideo();
         const ScreenShape s = GetParam();
         dir_ = test::tempDir(std::string("menu-picture-") + s.name);
         Options o;
@@ -51,11 +45,6 @@ protected:
         std::string error;
         ASSERT_TRUE(host_.start(o, error)) << error;
         test::keepGraphicsDriversLoaded();
-    }
-    void TearDown() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
     }
     Engine& engine() {
         return host_.engine();
@@ -80,6 +69,8 @@ protected:
         return Vec2(originX + x * k, s.height * 0.5f + y * k);
     }
 
+    // Mesa's run-time shader code keeps blocks no suppression names.
+    test::LeakCheckPause leakCheckPause_;  // outlives the host and its window
     GameHost host_;
     std::string dir_;
 };

@@ -19,12 +19,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Image.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -38,23 +35,8 @@ constexpr int kHeight = 720;
 class SandboxScreenshotTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software rasteriser keeps a few blocks for the shader variants this scene
-        // compiles, from code it generates at run time, which no suppression can name. Our
-        // own code in this scene is leak-checked by the headless sandbox tests.
-        __lsan_disable();
-        lsanDisabled_ = true;
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.gles = GetParam();
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
         std::string error;
-        window_ = Window::open(ws, error);
+        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam(), error);
         ASSERT_TRUE(window_) << error;
         engine_ = std::make_unique<Engine>();
         engine_->addSystem<Input>();
@@ -68,9 +50,6 @@ protected:
     void TearDown() override {
         engine_.reset();  // GPU copies go while their context is still there
         window_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
     }
 
     /// Pixel from the bottom-left; fails the test when the point is off the picture.
@@ -115,11 +94,14 @@ protected:
         std::cout << "picture: " << path << "\n";
     }
 
+    // Mesa's software rasteriser keeps a few blocks for the shader variants this scene
+    // compiles, from code it generates at run time, which no suppression can name. Our
+    // own code in this scene is leak-checked by the headless sandbox tests.
+    test::LeakCheckPause leakCheckPause_;  // outlives the window
     std::unique_ptr<Window> window_;
     std::unique_ptr<Engine> engine_;
     GlRenderer* renderer_ = nullptr;
     SandboxScene scene_;
-    bool lsanDisabled_ = false;
 };
 
 TEST_P(SandboxScreenshotTest, After120FramesTheCarRoadGroundsAndSkyAreWhereTheCameraPutsThem) {

@@ -9,11 +9,11 @@
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/AppSetup.h"
-#include "platform/app/OffscreenVideo.h"
 #include "platform/app/PlatformAppServices.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "support/OffscreenGl.h"
 
 namespace sky {
 namespace {

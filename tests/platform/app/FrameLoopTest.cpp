@@ -10,11 +10,11 @@
 #include "platform/app/AppRunner.h"
 #include "platform/app/AppSetup.h"
 #include "platform/app/FramePacer.h"
-#include "platform/app/OffscreenVideo.h"
 #include "platform/app/PlatformAppServices.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "support/OffscreenGl.h"
 
 namespace sky {
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderTestPage.h"
-#include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 
@@ -38,18 +38,9 @@ constexpr int kHeight = 540;
 class GlRendererTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.gles = GetParam();
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
         std::string error;
-        window_ = Window::open(ws, error);
+        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam(), error);
         ASSERT_TRUE(window_) << error;
-        test::keepGraphicsDriversLoaded();
         engine_ = std::make_unique<Engine>();
         glm::ivec2 size = window_->drawableSize();
         renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);

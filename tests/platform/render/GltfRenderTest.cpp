@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
@@ -19,7 +18,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
-#include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 
@@ -32,18 +31,9 @@ using test::Rgb;
 class GltfRenderTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = 640;
-        ws.height = 360;
-        ws.gles = GetParam();
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
         std::string error;
-        window_ = Window::open(ws, error);
+        window_ = test::openOffscreenWindow(640, 360, GetParam(), error);
         ASSERT_TRUE(window_) << error;
-        test::keepGraphicsDriversLoaded();
         engine_ = std::make_unique<Engine>();
         const glm::ivec2 size = window_->drawableSize();
         renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);

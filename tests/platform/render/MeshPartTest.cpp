@@ -4,7 +4,6 @@
 // whole changes between part edits and an index past the end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "platform/app/Window.h"
@@ -17,7 +16,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
-#include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/TestSupport.h"
 
 namespace sky {
@@ -121,18 +120,9 @@ constexpr int kHeight = 270;
 class MeshPartGlTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.gles = GetParam();
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
         std::string error;
-        window_ = Window::open(ws, error);
+        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam(), error);
         ASSERT_TRUE(window_) << error;
-        test::keepGraphicsDriversLoaded();
         engine_ = std::make_unique<Engine>();
         const glm::ivec2 size = window_->drawableSize();
         renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/OffscreenVideo.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiGallery.h"
 #include "platform/ui/UiSystem.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 
@@ -85,17 +85,9 @@ TEST(UiGallery, NeedsTheUiSystem) {
 }
 
 TEST(UiGallery, DrawsOnTheGpuWhereTheLayoutSays) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowSettings ws;
-    ws.width = 1280;
-    ws.height = 720;
-    ws.hidden = true;
-    ws.vsync = false;
-    ws.resizable = false;
     std::string error;
-    auto window = Window::open(ws, error);
+    auto window = test::openOffscreenWindow(1280, 720, false, error);
     ASSERT_TRUE(window) << error;
-    test::keepGraphicsDriversLoaded();
     auto engine = std::make_unique<Engine>();
     const glm::ivec2 size = window->drawableSize();
     auto& renderer = engine->addSystem<GlRenderer>(size.x, size.y);

@@ -22,15 +22,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Image.h"
-#include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
 #include "vehicle/presentation/VehicleCameraRig.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -44,24 +40,9 @@ constexpr int kHeight = 720;
 class CameraScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software rasteriser keeps blocks for the shader variants it generates at run
-        // time, which no suppression can name; our own code here is leak-checked by the
-        // headless camera tests.
-        __lsan_disable();
-        lsanDisabled_ = true;
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
         std::string error;
-        window_ = Window::open(ws, error);
+        window_ = test::openOffscreenWindow(kWidth, kHeight, false, error);
         ASSERT_TRUE(window_) << error;
-        test::keepGraphicsDriversLoaded();
         engine_ = std::make_unique<Engine>();
         // The physics world before the renderer, so the picture shows the bodies between
         // physics steps, as the game draws them.
@@ -79,9 +60,6 @@ protected:
     void TearDown() override {
         engine_.reset();  // GPU copies go while their context is still there
         window_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
     }
 
     void frames(int n) {
@@ -149,12 +127,15 @@ protected:
         EXPECT_NEAR(road.r, road.g, 14) << what << " road " << road;
     }
 
+    // Mesa's software rasteriser keeps blocks for the shader variants it generates at run
+    // time, which no suppression can name; our own code here is leak-checked by the
+    // headless camera tests.
+    test::LeakCheckPause leakCheckPause_;  // outlives the window
     std::unique_ptr<Window> window_;
     std::unique_ptr<Engine> engine_;
     GlRenderer* renderer_ = nullptr;
     SandboxScene scene_;
     SandboxControls controls_;
-    bool lsanDisabled_ = false;
 };
 
 TEST_F(CameraScreenshotTest, EveryCameraOfTheCarShowsWhatItIsFor) {

@@ -21,17 +21,13 @@
 #include "platform/render/Image.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/ParticleSystem.h"
-#include "support/GraphicsDrivers.h"
+#include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/CarRig.h"
 #include "vehicle/presentation/PresentationCar.h"
 #include "vehicle/presentation/VehicleCameraRig.h"
 #include "vehicle/presentation/VehicleLights.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace sky {
 namespace {
@@ -44,30 +40,13 @@ using test::Rgb;
 class PicturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software rasteriser keeps blocks from code it generates at run time, which
-        // no suppression can name; our own code here is leak-checked by the headless tests.
-        __lsan_disable();
-        lsanDisabled_ = true;
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowSettings ws;
-        ws.width = 1280;
-        ws.height = 720;
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
         std::string error;
-        window_ = Window::open(ws, error);
+        window_ = test::openOffscreenWindow(1280, 720, false, error);
         ASSERT_TRUE(window_) << error;
-        test::keepGraphicsDriversLoaded();
     }
     void TearDown() override {
         rig_.reset();  // GPU copies go while their context is still there
         window_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
     }
 
     CarRig& build(DriveSceneOptions options) {
@@ -154,11 +133,13 @@ protected:
     }
 
     PresentationCar made;
+    // Mesa's software rasteriser keeps blocks from code it generates at run time, which
+    // no suppression can name; our own code here is leak-checked by the headless tests.
+    test::LeakCheckPause leakCheckPause_;  // outlives the window
     std::unique_ptr<Window> window_;
     std::unique_ptr<CarRig> rig_;
     GlRenderer* renderer_ = nullptr;
     Camera* camera_ = nullptr;
-    bool lsanDisabled_ = false;
 };
 
 TEST_F(PicturesTest, BrakingAtNightTheLampsLightTheRoad) {
