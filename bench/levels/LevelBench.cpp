@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <set>
 
 #include "app/GameSetup.h"
 #include "content/course/CourseBuilder.h"
@@ -29,23 +27,6 @@ namespace sky {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-std::vector<int> levelFilesPresent() {
-    std::set<int> found;
-    const std::regex name("level([0-9][0-9])\\.json");
-    for (const std::string& root : assetRoots()) {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(root + "/levels", ec)) {
-            std::smatch m;
-            const std::string file = entry.path().filename().string();
-            if (std::regex_match(file, m, name)) {
-                const int n = std::stoi(m[1].str());
-                if (n >= 1 && n <= kLevelsWithFiles) found.insert(n);
-            }
-        }
-    }
-    return {found.begin(), found.end()};
-}
 
 /// MB the process holds in memory now.
 double residentMB() {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <regex>
+#include <set>
 
 #include "content/CarPrefab.h"
 #include "content/course/CourseBuilder.h"
@@ -29,6 +32,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefab.h"
+#include "platform/core/SceneFile.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -188,6 +192,23 @@ T& behaviourOn(GameObject& volume) {
 }
 
 }  // namespace
+
+std::vector<int> levelFilesPresent() {
+    std::set<int> found;
+    const std::regex name("level([0-9][0-9])\\.json");
+    for (const std::string& root : assetRoots()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(root + "/levels", ec)) {
+            std::smatch m;
+            const std::string file = entry.path().filename().string();
+            if (std::regex_match(file, m, name)) {
+                const int n = std::stoi(m[1].str());
+                if (n >= 1 && n <= kLevelsWithFiles) found.insert(n);
+            }
+        }
+    }
+    return {found.begin(), found.end()};
+}
 
 std::string levelFileOf(int level) {
     if (level < 1 || level > kLevelsWithFiles) return {};

@@ -84,6 +84,8 @@ struct LevelCourse {
 /// levels built from files (1 … kLevelsWithFiles), empty for the rest.
 std::string levelFileOf(int level);
 inline constexpr int kLevelsWithFiles = 12;
+/// The levels among 1 … kLevelsWithFiles whose file is in the game's assets, by number.
+std::vector<int> levelFilesPresent();
 
 /// Builds level `level` into the engine's current scene. False, with the reasons logged
 /// (and in `errors`), when a file the options name cannot be read or holds an error, or the

@@ -6,17 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
-#include <set>
 
 #include "FlowRig.h"
 #include "app/GameSetup.h"
 #include "content/course/CourseBuilder.h"
 #include "game/DeathOfMap.h"
 #include "game/LevelAutopilot.h"
+#include "game/LevelCourse.h"
 #include "game/Levels.h"
 #include "game/OutOfMap.h"
 #include "game/PlayRecord.h"
@@ -30,24 +28,6 @@
 
 namespace sky {
 namespace {
-
-/// The levels whose file is there, by number.
-std::vector<int> levelsWithFiles() {
-    std::set<int> found;
-    const std::regex name("level([0-9][0-9])\\.json");
-    for (const std::string& root : assetRoots()) {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(root + "/levels", ec)) {
-            std::smatch m;
-            const std::string file = entry.path().filename().string();
-            if (std::regex_match(file, m, name)) {
-                const int n = std::stoi(m[1].str());
-                if (n >= 1 && n <= kLevelsWithFiles) found.insert(n);
-            }
-        }
-    }
-    return {found.begin(), found.end()};
-}
 
 struct AutopilotRun {
     bool finished = false;
@@ -110,7 +90,7 @@ TEST_P(LevelFiles, TheAutopilotReachesTheFinishTheSameWayTwice) {
     EXPECT_EQ(second.time, first.time);
 }
 
-INSTANTIATE_TEST_SUITE_P(Present, LevelFiles, ::testing::ValuesIn(levelsWithFiles()),
+INSTANTIATE_TEST_SUITE_P(Present, LevelFiles, ::testing::ValuesIn(levelFilesPresent()),
                          [](const ::testing::TestParamInfo<int>& i) {
                              return "Level" + std::to_string(i.param);
                          });
@@ -118,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Present, LevelFiles, ::testing::ValuesIn(levelsWithFile
 TEST(LevelFiles, TheGameHasTheFirstLevelsFile) {
     // The table above is as long as the folder; an empty folder must not pass for a table
     // of courses that all finish.
-    const std::vector<int> present = levelsWithFiles();
+    const std::vector<int> present = levelFilesPresent();
     EXPECT_NE(std::find(present.begin(), present.end(), 1), present.end());
 }
 

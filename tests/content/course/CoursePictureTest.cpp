@@ -8,9 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <regex>
 #include <set>
 
 #include "CourseFixture.h"
@@ -131,24 +129,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, CoursePictureTest,
                          [](const ::testing::TestParamInfo<PictureCase>& i) {
                              return std::string(i.param.level) + (i.param.gles ? "Gles" : "Gl");
                          });
-
-/// The level files present in the game's assets, by number.
-std::vector<int> levelFilesPresent() {
-    std::set<int> found;
-    const std::regex name("level([0-9][0-9])\\.json");
-    for (const std::string& root : assetRoots()) {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(root + "/levels", ec)) {
-            std::smatch m;
-            const std::string file = entry.path().filename().string();
-            if (std::regex_match(file, m, name)) {
-                const int n = std::stoi(m[1].str());
-                if (n >= 1 && n <= kLevelsWithFiles) found.insert(n);
-            }
-        }
-    }
-    return {found.begin(), found.end()};
-}
 
 class LevelStartPicture : public CoursePictureTest {};
 
