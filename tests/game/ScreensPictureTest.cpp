@@ -26,6 +26,7 @@
 #include "services/AdmobService.h"
 #include "support/GraphicsDrivers.h"
 #include "support/OffscreenGl.h"
+#include "support/PictureHost.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
@@ -41,17 +42,10 @@ constexpr int kW = 1280, kH = 720;
 class ScreensPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useOffscreenVideo();
         dir_ = test::tempDir(std::string("screens-picture-") +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        Options o;
-        o.display.width = kW;
-        o.display.height = kH;
-        o.noSound = true;
-        o.prefs = dir_ + "/prefs.json";
         std::string error;
-        ASSERT_TRUE(host_.start(o, error)) << error;
-        test::keepGraphicsDriversLoaded();
+        ASSERT_TRUE(test::startPictureHost(host_, kW, kH, dir_, error)) << error;
         Engine& e = host_.engine();
         adverts_ = &e.addSystem<DesktopAdvertSdk>(e);
         e.scenes().add("Level3", 3, [this](Engine& engine) {
@@ -62,9 +56,7 @@ protected:
         ASSERT_TRUE(e.loadSceneNow("Level3"));
         frames(90);  // the advert has loaded, the camera has settled
     }
-    void frames(int n) {
-        test::runFrames(host_.engine(), n, 1.0f / 60.0f);
-    }
+    void frames(int n) { test::runFrames(host_.engine(), n, 1.0f / 60.0f); }
     Image shot(const std::string& name) {
         Image img = host_.renderer().readPixels();
         const std::string path = dir_ + "/" + name + ".png";
@@ -85,9 +77,7 @@ protected:
             best = std::max(best, meanAround(img, at(x, y)).luma());
         return best;
     }
-    RavoSceneController& c() {
-        return *level_.controller;
-    }
+    RavoSceneController& c() { return *level_.controller; }
 
     // Mesa's run-time shader code keeps blocks no suppression names.
     test::LeakCheckPause leakCheckPause_;  // outlives the host and its window

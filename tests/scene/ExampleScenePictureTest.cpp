@@ -22,6 +22,7 @@
 #include "scene/RavoSceneController.h"
 #include "support/GraphicsDrivers.h"
 #include "support/OffscreenGl.h"
+#include "support/PictureHost.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 #include "vehicle/RavoVehicleController.h"
@@ -37,17 +38,10 @@ constexpr int kW = 1280, kH = 720;
 class ExampleScenePicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useOffscreenVideo();
         dir_ = test::tempDir(std::string("example-scene-picture-") +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        Options o;
-        o.display.width = kW;
-        o.display.height = kH;
-        o.noSound = true;
-        o.prefs = dir_ + "/prefs.json";
         std::string error;
-        ASSERT_TRUE(host_.start(o, error)) << error;
-        test::keepGraphicsDriversLoaded();
+        ASSERT_TRUE(test::startPictureHost(host_, kW, kH, dir_, error)) << error;
         ASSERT_TRUE(host_.engine().loadSceneNow(kExampleSceneName));
         frames(30);
         c_ = RavoSceneController::findInScene(host_.engine());
@@ -55,9 +49,7 @@ protected:
         scene_ = host_.engine().findObjectOfType<ExampleScene>();
         ASSERT_NE(scene_, nullptr);
     }
-    void frames(int n) {
-        test::runFrames(host_.engine(), n, 1.0f / 50.0f);
-    }
+    void frames(int n) { test::runFrames(host_.engine(), n, 1.0f / 50.0f); }
     Image shot(const std::string& name) {
         Image img = host_.renderer().readPixels();
         const std::string path = dir_ + "/" + name + ".png";

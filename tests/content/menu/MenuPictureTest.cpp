@@ -17,6 +17,7 @@
 #include "platform/render/Renderer.h"
 #include "support/GraphicsDrivers.h"
 #include "support/OffscreenGl.h"
+#include "support/PictureHost.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
 
@@ -34,24 +35,13 @@ struct ScreenShape {
 class MenuPicture : public ::testing::TestWithParam<ScreenShape> {
 protected:
     void SetUp() override {
-        test::useOffscreenVideo();
         const ScreenShape s = GetParam();
         dir_ = test::tempDir(std::string("menu-picture-") + s.name);
-        Options o;
-        o.display.width = s.width;
-        o.display.height = s.height;
-        o.noSound = true;
-        o.prefs = dir_ + "/prefs.json";
         std::string error;
-        ASSERT_TRUE(host_.start(o, error)) << error;
-        test::keepGraphicsDriversLoaded();
+        ASSERT_TRUE(test::startPictureHost(host_, s.width, s.height, dir_, error)) << error;
     }
-    Engine& engine() {
-        return host_.engine();
-    }
-    void frames(int n) {
-        test::runFrames(engine(), n, 1.0f / 60.0f);
-    }
+    Engine& engine() { return host_.engine(); }
+    void frames(int n) { test::runFrames(engine(), n, 1.0f / 60.0f); }
     Image shot(const std::string& name) {
         Image img = host_.renderer().readPixels();
         const std::string path = dir_ + "/" + name + ".png";
