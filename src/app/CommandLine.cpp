@@ -284,9 +284,8 @@ bool checkCombination(Options& o, std::string& error) {
                 "\" has none (the scenes with a car: " + scenes + ")";
         return false;
     }
-    if (o.audioOut && (o.noSound || o.headless)) {
-        error = std::string("option --audio-out records the sound and cannot be used with ") +
-                (o.noSound ? "--nosound" : "--headless");
+    if (o.audioOut && o.noSound) {
+        error = "option --audio-out records the sound and cannot be used with --nosound";
         return false;
     }
     if (o.screenshot) {
@@ -324,7 +323,8 @@ std::string usageText() {
            "  --height H          window height in pixels (default 720)\n"
            "  --gles              draw with OpenGL ES 3.0, as on a phone\n"
            "  --nosound           no sound\n"
-           "  --audio-out FILE    record the sound into a WAV file instead of playing it\n"
+           "  --audio-out FILE    record the sound into a WAV file instead of playing it,\n"
+           "                      60 frames to a second of game time (also --headless)\n"
            "  --screenshot FILE   with --frames N: save frame N as a PNG, then exit\n"
            "  --drive FILE        drive the player's car from a scripted input timeline\n"
            "  --telemetry FILE    write the player's car's state once per physics step as CSV\n"

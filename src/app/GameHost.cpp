@@ -95,9 +95,10 @@ bool GameHost::start(const Options& options, std::string& error) {
     ui_->setBatchSink([renderer](const Batch2D& b) { renderer->submit2D(b); });
 
     // The sound works out what is heard at the end of every frame; headless runs are silent
-    // without touching OpenAL, so they repeat exactly on any machine.
+    // without touching OpenAL, so they repeat exactly on any machine, unless they record,
+    // which needs no sound card.
     AudioOptions audio;
-    audio.noSound = options.noSound || options.headless;
+    audio.noSound = options.noSound || (options.headless && !options.audioOut);
     if (options.audioOut) audio.outputFile = *options.audioOut;
     audio_ = &engine.addSystem<AudioSystem>(audio);
     if (options.audioOut && audio_->device().output() != AudioOutput::File) {
@@ -214,6 +215,9 @@ int GameHost::runScene() {
         // A picture of frame N shows the same moment of the game on any machine.
         loop.fixedFrameSeconds = kHeadlessFrameSeconds;
     }
+    // A recording follows the game's clock, so its frames are of a fixed length too: the
+    // file holds the same sound, however long the machine takes to draw each frame.
+    if (options_.audioOut) loop.fixedFrameSeconds = kHeadlessFrameSeconds;
     // Headless runs take frames of a fixed length so that they repeat exactly; a window runs
     // on real time.
     const FrameLoopResult result =

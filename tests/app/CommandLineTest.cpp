@@ -59,7 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--tilt-keys", "Q,Q"}, "different"}, BadCase{{"--tilt-keys", ",E"}, "\"\""},
         BadCase{{"--platform", "Amiga"}, "Amiga"}, BadCase{{"--audio-out"}, "--audio-out"},
         BadCase{{"--nosound", "--audio-out", "a.wav"}, "--nosound"},
-        BadCase{{"--headless", "--audio-out", "a.wav"}, "--headless"},
         BadCase{{"--drive"}, "--drive"}, BadCase{{"--telemetry", ""}, "--telemetry"},
         BadCase{{"--car"}, "--car"},
         // The same option twice: which one was meant is anybody's guess.

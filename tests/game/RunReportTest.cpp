@@ -46,14 +46,6 @@ std::string readWhole(const std::string& path) {
     return s.str();
 }
 
-/// A GL window with no display; the sanitizer's leak check cannot tell the GL driver's
-/// memory from ours once the driver is unloaded at exit, so it is left to in-process tests.
-std::string offscreen() {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=" + std::string(asan ? asan : "") +
-           ":detect_leaks=0";
-}
-
 TEST(RunReport, AnAutopilotedLevelFinishesByItselfAndTheReportSaysSoTheSameEachRun) {
     const std::string dir = test::tempDir("run-report");
     std::string reports[2];
@@ -130,6 +122,30 @@ float peakOf(const std::string& wav) {
     return peak;
 }
 
+// A recording follows the game's clock, not the machine's: a headless run of a level records
+// exactly its length, and two runs record the same file, byte for byte.
+TEST(RunReport, ARecordedLevelIsAsLongAsItsRunAndTheSameEachTime) {
+    const std::string dir = test::tempDir("run-recording");
+    const std::string prefs = dir + "/prefs.json";
+    PrefsStore(prefs).setInt("music", 1);
+    std::string files[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string wav = dir + "/level" + std::to_string(run) + ".wav";
+        const ExeRun r = runExe("--headless --level 13 --autopilot --seconds 4 --audio-out " + wav +
+                                " --prefs " + prefs);
+        ASSERT_EQ(r.status, 0) << r.out;
+        files[run] = readWhole(wav);
+        WavData d;
+        std::string error;
+        ASSERT_TRUE(readWavFile(wav, d, error)) << error;
+        EXPECT_EQ(d.frequency, 44100);
+        EXPECT_EQ(d.channels, 2);
+        EXPECT_NEAR(static_cast<double>(d.samples.size()) / 2.0, 4.0 * 44100, 1.0);
+        EXPECT_GT(peakOf(wav), 0.01f) << "the car and the music are heard";
+    }
+    EXPECT_TRUE(files[0] == files[1]) << "two runs recorded different sound";
+}
+
 TEST(RunReport, WithTheSoundSwitchedOffARecordedLevelIsSilent) {
     const std::string dir = test::tempDir("run-sound-switch");
     float peaks[2] = {0.0f, 0.0f};
@@ -140,14 +156,10 @@ TEST(RunReport, WithTheSoundSwitchedOffARecordedLevelIsSilent) {
         const std::string report = dir + "/r" + std::to_string(music) + ".json";
         // Silent, the whole level to its finish and past it: the car, the music, the
         // applause and the finish screen; sounding, a few seconds show the recording hears.
-        // A level on the short stand-in course (the autopilot finishes it in about 14 s of
-        // game time), so the recording, made in real time, stays short; slow frames under a
-        // sanitizer on a busy machine leave game time behind the clock, hence the margin.
-        const ExeRun r =
-            runExe("--level 13 --autopilot --seconds " + std::string(music ? "3" : "30") +
-                       " --width 320 --height 180 --audio-out " + wav + " --prefs " + prefs +
-                       " --report " + report,
-                   offscreen());
+        // A level on the short stand-in course: the autopilot finishes it in about 14 s.
+        const ExeRun r = runExe("--headless --level 13 --autopilot --seconds " +
+                                std::string(music ? "3" : "20") + " --audio-out " + wav +
+                                " --prefs " + prefs + " --report " + report);
         ASSERT_EQ(r.status, 0) << r.out;
         peaks[music] = peakOf(wav);
         if (music == 0) {

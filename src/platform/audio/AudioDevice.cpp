@@ -24,12 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// OpenAL Soft reads its configuration (ALSOFT_CONF, ALSOFT_DRIVERS) once, on the first call
-// into the library, so the first device of the process fixes where the sound goes.
-enum class Configured { Nothing, Speakers, File };
-Configured g_configured = Configured::Nothing;
-std::string g_configuredFile;     // the recording's name, as asked for
-std::string g_configuredWritten;  // what OpenAL writes it into
 bool g_silenceLogged = false;
 ALCcontext* g_currentContext = nullptr;
 
@@ -73,6 +67,29 @@ struct Efx {
                effecti && effectf && genSlots && deleteSlots && sloti && slotf;
     }
 };
+
+// OpenAL Soft's loopback device: the mix is rendered when the game asks for it, not on a
+// sound card's clock.
+struct Loopback {
+    LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
+    LPALCISRENDERFORMATSUPPORTEDSOFT formatSupported = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+
+    bool load() {
+        if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
+        open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+            alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+        render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+            alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        return open && formatSupported && render;
+    }
+};
+
+constexpr int kRecordingRate = 44100;     // Hz
+constexpr int kRecordingChannels = 2;     // stereo, 32-bit float
+constexpr double kLongestAdvance = 60.0;  // s of sound one frame may ask for
 
 // Distortion slots are shared by every voice with the same level, to a hundredth.
 int distortionKey(float level) {
@@ -118,11 +135,17 @@ struct AudioDevice::Impl {
     struct Recording {
         bool active = false;
         std::string target;   // the name asked for
-        std::string written;  // what OpenAL writes: a temporary beside it, or the device
+        std::string written;  // what is written: a temporary beside it, or the device
         bool direct = false;  // the target is a device, written as the recording goes
-        bool lost = false;    // the writer stopped part way (a write failed)
+        bool lost = false;    // a write failed part way; nothing more is written
+        std::string lostWhy;
+        std::FILE* file = nullptr;
+        std::uint64_t frames = 0;  // sample frames written
+        double owed = 0.0;         // sample frames of time passed but not yet rendered
     } recording;
     std::string recordingError;
+    Loopback loopback;
+    std::vector<float> mix;  // one rendered stretch, interleaved
 
     bool live() const { return context != nullptr; }
     void bind() {
@@ -138,6 +161,11 @@ struct AudioDevice::Impl {
     }
 
     bool openOpenAl(const AudioOptions& options, std::string& why);
+    bool openRecording(const AudioOptions& options, const std::string& file, std::string& why);
+    bool startContext(const AudioOptions& options, std::vector<ALCint> attrs, std::string& why);
+    void writeMix(const void* data, std::size_t bytes);
+    /// Writes the header's sizes once the recording has ended, and closes the file.
+    void endRecordingFile();
     void goSilent(std::string why, bool expected);
     ALuint bufferFor(const AudioClipPtr& clip);
     ALuint slotFor(int key);
@@ -163,94 +191,92 @@ void AudioDevice::Impl::goSilent(std::string why, bool expected) {
 }
 
 bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why) {
-    const bool toFile = !options.outputFile.empty();
-    const std::string file = toFile ? absolutePath(options.outputFile) : std::string();
-    std::string confPath;
-    std::string written;
-    bool direct = false;
-    if (toFile) {
-        const std::string cannot = "cannot record the sound to " + file + ": ";
-        const std::string inUse =
-            g_configured == Configured::File && g_configuredFile == file ? g_configuredWritten : "";
-        if (!audio::recordingPlace(file, inUse, written, direct, why)) {
-            why = cannot + why;
-            return false;
-        }
-        if (std::string bad = audio::unsafeForConfig(written); !bad.empty()) {
-            why = "the recording path \"" + file + "\" contains " + bad +
-                  ", which OpenAL's configuration cannot hold";
-            return false;
-        }
-        if (g_configured == Configured::Speakers) {
-            why =
-                "the sound already went to the speakers earlier in this run, so it cannot be "
-                "recorded to " +
-                file;
-            return false;
-        }
-        if (g_configured == Configured::File && g_configuredFile != file) {
-            why = "the sound is already recorded to " + g_configuredFile +
-                  " in this run, so it "
-                  "cannot go to " +
-                  file;
-            return false;
-        }
-        if (!direct) {
-            // Made here first, so a folder that is not there or not ours is told as such,
-            // before OpenAL is set up for the whole run.
-            std::FILE* probe = std::fopen(written.c_str(), "wb");
-            if (!probe) {
-                why = cannot + std::strerror(errno);
-                return false;
-            }
-            std::fclose(probe);
-        }
-        if (g_configured == Configured::Nothing) {
-            if (!audio::configureFileWriter(written, confPath, why)) {
-                why = cannot + why;
-                std::error_code ec;
-                if (!direct) fs::remove(written, ec);
-                return false;
-            }
-            g_configured = Configured::File;
-            g_configuredFile = file;
-            g_configuredWritten = written;
-        }
-    } else {
-        if (g_configured == Configured::File) {
-            why = "the sound is recorded to " + g_configuredFile + " in this run";
-            return false;
-        }
-        g_configured = Configured::Speakers;
-    }
-
+    if (!options.outputFile.empty())
+        return openRecording(options, absolutePath(options.outputFile), why);
     audio::HeldStderr held;
     device = alcOpenDevice(nullptr);
     held.release(device != nullptr);
-    if (!confPath.empty()) {
-        std::error_code ec;
-        fs::remove(confPath, ec);  // read by now; it has done its work
-    }
-    if (toFile) recording = {true, file, written, direct, false};
     if (!device) {
-        why = toFile
-                  ? "cannot record the sound to " + file + ": OpenAL's file writer would not start"
-                  : "no sound device could be opened (ALSOFT_LOGLEVEL=2 shows the sound "
-                    "library's own reasons)";
-        settleRecording(false);
+        why =
+            "no sound device could be opened (ALSOFT_LOGLEVEL=2 shows the sound library's own "
+            "reasons)";
         return false;
     }
+    if (!startContext(options, {}, why)) return false;
+    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    description = name ? name : "OpenAL device";
+    output = AudioOutput::Speakers;
+    return true;
+}
+
+// A recording is mixed by OpenAL's loopback device, which needs no sound card and renders
+// exactly the stretch of time each frame asks for: the file follows the game's clock, so a
+// slow machine or a late frame changes nothing in it.
+bool AudioDevice::Impl::openRecording(const AudioOptions& options, const std::string& file,
+                                      std::string& why) {
+    const std::string cannot = "cannot record the sound to " + file + ": ";
+    std::string written;
+    bool direct = false;
+    if (!audio::recordingPlace(file, written, direct, why)) {
+        why = cannot + why;
+        return false;
+    }
+    if (!loopback.load()) {
+        why = cannot + "the sound library has no loopback device (ALC_SOFT_loopback)";
+        return false;
+    }
+    std::FILE* out = std::fopen(written.c_str(), "wb");
+    if (!out) {
+        why = cannot + std::strerror(errno);
+        return false;
+    }
+    recording = {};
+    recording.active = true;
+    recording.target = file;
+    recording.written = written;
+    recording.direct = direct;
+    recording.file = out;
+    const auto header = audio::floatWaveHeader(kRecordingChannels, kRecordingRate, 0, direct);
+    writeMix(header.data(), header.size());
+
+    audio::HeldStderr held;
+    device = loopback.open(nullptr);
+    held.release(device != nullptr);
+    const std::vector<ALCint> format = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+        ALC_FLOAT_SOFT,           ALC_FREQUENCY,   kRecordingRate};
+    if (!device) {
+        why = cannot + "the sound library's loopback device would not open";
+    } else if (loopback.formatSupported(device, kRecordingRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) !=
+               ALC_TRUE) {
+        why = cannot + "the loopback device cannot mix 44.1 kHz stereo in floating point";
+        alcCloseDevice(device);
+        device = nullptr;
+    } else if (startContext(options, format, why)) {
+        description = "OpenAL loopback -> " + file;
+        output = AudioOutput::File;
+        return true;
+    }
+    release();
+    settleRecording(false);
+    return false;
+}
+
+bool AudioDevice::Impl::startContext(const AudioOptions& options, std::vector<ALCint> attrs,
+                                     std::string& why) {
     const int count = std::clamp(options.voices, 1, 255);
     efx = alcIsExtensionPresent(device, "ALC_EXT_EFX") == ALC_TRUE;
-    std::vector<ALCint> attrs = {ALC_MONO_SOURCES, count, ALC_STEREO_SOURCES, count};
+    attrs.insert(attrs.end(), {ALC_MONO_SOURCES, count, ALC_STEREO_SOURCES, count});
     if (efx) attrs.insert(attrs.end(), {ALC_MAX_AUXILIARY_SENDS, 1});
+    // Heard as on speakers: no head-related filtering, whatever the user's configuration says.
+    if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF") == ALC_TRUE)
+        attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
     attrs.push_back(0);
     context = alcCreateContext(device, attrs.data());
     if (!context) {
         why = "the sound device would not start";
         alcCloseDevice(device);
         device = nullptr;
-        settleRecording(false);
         return false;
     }
     bind();
@@ -286,14 +312,41 @@ bool AudioDevice::Impl::openOpenAl(const AudioOptions& options, std::string& why
     if (voices.empty()) {
         why = "the sound device has no voices";
         release();
-        settleRecording(false);
         return false;
     }
-    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    description = name ? name : "OpenAL device";
-    if (toFile) description += " -> " + file;
-    output = toFile ? AudioOutput::File : AudioOutput::Speakers;
     return true;
+}
+
+void AudioDevice::Impl::writeMix(const void* data, std::size_t bytes) {
+    Recording& r = recording;
+    if (!r.file || r.lost) return;
+    if (std::fwrite(data, 1, bytes, r.file) != bytes) {
+        r.lost = true;
+        r.lostWhy = std::string("writing it failed part way (") + std::strerror(errno) + ")";
+    }
+}
+
+void AudioDevice::Impl::endRecordingFile() {
+    Recording& r = recording;
+    if (!r.file) return;
+    if (!r.direct && !r.lost) {
+        // The sizes go in last, once the length is known.
+        const auto header =
+            audio::floatWaveHeader(kRecordingChannels, kRecordingRate, r.frames, false);
+        if (std::fseek(r.file, 0, SEEK_SET) == 0) {
+            writeMix(header.data(), header.size());
+        } else {
+            r.lost = true;
+            r.lostWhy = "its header could not be written";
+        }
+    }
+    const bool flushed = std::fflush(r.file) == 0;
+    const bool closed = std::fclose(r.file) == 0;
+    r.file = nullptr;
+    if ((!flushed || !closed) && !r.lost) {
+        r.lost = true;
+        r.lostWhy = std::string("writing it failed at the end (") + std::strerror(errno) + ")";
+    }
 }
 
 void AudioDevice::Impl::release() {
@@ -321,16 +374,8 @@ void AudioDevice::Impl::release() {
         g_currentContext = nullptr;
         alcDestroyContext(context);
     }
-    if (device) {
-        // The file writer drops its device when a write fails (a full disk); it then stops
-        // writing, and the file it leaves is no recording.
-        if (recording.active && alcIsExtensionPresent(device, "ALC_EXT_disconnect") == ALC_TRUE) {
-            ALCint connected = ALC_TRUE;
-            alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
-            if (connected == ALC_FALSE) recording.lost = true;
-        }
-        alcCloseDevice(device);
-    }
+    if (device) alcCloseDevice(device);
+    endRecordingFile();
     voices.clear();
     slots.clear();
     buffers.clear();
@@ -349,7 +394,7 @@ void AudioDevice::Impl::settleRecording(bool keep) {
     std::string why;
     if (keep) {
         if (r.lost)
-            why = "writing it failed part way (is the disk full?)";
+            why = r.lostWhy;
         else if (!r.direct)
             why = audio::incompleteWave(r.written);
         if (why.empty() && !r.direct) {
@@ -534,6 +579,34 @@ void AudioDevice::endFrame() {
         }
     }
     alGetError();
+}
+
+void AudioDevice::advance(double seconds) {
+    Impl& d = *impl_;
+    Impl::Recording& r = d.recording;
+    if (!d.live() || !r.file || r.lost || d.outputPaused) return;
+    if (!std::isfinite(seconds) || seconds <= 0.0) return;
+    r.owed += std::min(seconds, kLongestAdvance) * kRecordingRate;
+    auto frames = static_cast<std::uint64_t>(r.owed);
+    r.owed -= static_cast<double>(frames);
+    // A WAV file's sizes are 32-bit: about three hours and a quarter of this mix.
+    constexpr std::uint64_t kMostFrames =
+        (0xFFFFFFFFull - 64) / (kRecordingChannels * sizeof(float));
+    if (r.frames + frames > kMostFrames) {
+        r.lost = true;
+        r.lostWhy = "it grew too long for a WAV file";
+        return;
+    }
+    d.bind();
+    constexpr std::uint64_t kChunk = 4096;
+    d.mix.resize(kChunk * kRecordingChannels);
+    while (frames > 0 && !r.lost) {
+        const auto n = static_cast<ALCsizei>(std::min(frames, kChunk));
+        d.loopback.render(d.device, d.mix.data(), n);
+        d.writeMix(d.mix.data(), static_cast<std::size_t>(n) * kRecordingChannels * sizeof(float));
+        r.frames += static_cast<std::uint64_t>(n);
+        frames -= static_cast<std::uint64_t>(n);
+    }
 }
 
 void AudioDevice::setListenerGain(float gain) {

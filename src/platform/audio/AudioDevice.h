@@ -3,11 +3,11 @@
 //
 // Output, chosen when the device opens:
 // - Speakers: the default OpenAL device.
-// - File: with an output file (--audio-out FILE.wav) OpenAL Soft's file writer takes the
-//   place of the sound card and records the whole mix (44.1 kHz stereo, 32-bit float).
-//   OpenAL reads its configuration once per process, so the first device opened decides:
-//   a later device asking for a different file, or for the speakers, falls back to silence
-//   and says why. The writer runs on the wall clock, like a sound card.
+// - File: with an output file (--audio-out FILE.wav) OpenAL Soft's loopback device takes the
+//   place of the sound card and the whole mix is recorded (44.1 kHz stereo, 32-bit float).
+//   No sound card is needed. The mix is rendered by the game's clock, not the wall clock:
+//   each frame, advance() renders the stretch of time the frame took, so a recording is the
+//   same however fast the machine runs and whatever else it is doing.
 //   The recording is written under a temporary name beside the file and put in place when
 //   the device closes, once its sizes show it whole; a recording that failed (a full disk)
 //   is removed, so no partial file is ever left under the name asked for. A device (a pipe,
@@ -82,6 +82,9 @@ public:
 
     /// Frees the device copies of clips nobody holds any more.
     void endFrame();
+    /// A recording moves on by `seconds`: the mix of that stretch, with the voices as they
+    /// are set now, is rendered and written. Speakers play on their own clock and ignore it.
+    void advance(double seconds);
     /// The listener's volume: scales everything heard, effects included.
     void setListenerGain(float gain);
     void setVoice(int voice, const VoiceParams& params);

@@ -20,63 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void setEnv(const char* name, const std::string& value) {
-#if defined(_WIN32)
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
+void put16(unsigned char* at, std::uint32_t v) {
+    at[0] = static_cast<unsigned char>(v);
+    at[1] = static_cast<unsigned char>(v >> 8);
+}
+void put32(unsigned char* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 }  // namespace
 
-// OpenAL's configuration reader cuts lines at '#', expands '$NAME' and trims the ends, and a
-// line break would start a setting of its own.
-std::string unsafeForConfig(const std::string& file) {
-    for (char c : file) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "a control character";
-        if (c == '#' || c == '$' || c == '"' || c == '\\') return std::string("'") + c + "'";
-    }
-    if (!file.empty() && (file.front() == ' ' || file.back() == ' ')) return "a space at an end";
-    return {};
-}
-
-// Not a fixed name in a shared temporary folder, where someone else could have put a link
-// under it, nor beside the recording, which may be a device.
-bool configureFileWriter(const std::string& written, std::string& confPath, std::string& why) {
-    std::error_code ec;
-    fs::path folder = fs::temp_directory_path(ec);
-    if (ec) folder = fs::path(written).parent_path();
-#if !defined(_WIN32)
-    std::string pattern = (folder / "skyway-openal-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        why = "cannot write OpenAL's configuration in " + folder.string() + " (" +
-              std::strerror(errno) + ")";
-        return false;
-    }
-    ::close(fd);
-    confPath = pattern;
-#else
-    confPath = written + ".openal.conf";
-#endif
-    std::ofstream out(confPath, std::ios::trunc);
-    out << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nhrtf = false\n"
-           "\n[wave]\nfile = "
-        << written << "\n";
-    out.close();
-    if (!out) {
-        why = "cannot write OpenAL's configuration " + confPath;
-        fs::remove(confPath, ec);
-        return false;
-    }
-    setEnv("ALSOFT_CONF", confPath);
-    setEnv("ALSOFT_DRIVERS", "wave");
-    return true;
-}
-
-bool recordingPlace(const std::string& target, const std::string& inUse, std::string& written,
-                    bool& direct, std::string& why) {
+bool recordingPlace(const std::string& target, std::string& written, bool& direct,
+                    std::string& why) {
     std::error_code ec;
     const fs::file_status st = fs::status(target, ec);
     direct = false;
@@ -94,16 +49,40 @@ bool recordingPlace(const std::string& target, const std::string& inUse, std::st
         const fs::path resolved = fs::canonical(target, ec);
         if (!ec) real = resolved;
     }
-    if (!inUse.empty()) {
-        written = inUse;
-        return true;
-    }
     // Its own name, so two runs recording to one file do not write into each other.
     std::random_device entropy;
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(entropy()));
     written = real.string() + ".part-" + tag;
     return true;
+}
+
+std::array<unsigned char, 58> floatWaveHeader(int channels, int rate, std::uint64_t frames,
+                                              bool streaming) {
+    constexpr std::uint32_t kFormatFloat = 3;
+    const std::uint32_t block = static_cast<std::uint32_t>(channels) * 4;
+    const std::uint64_t data = frames * block;
+    std::array<unsigned char, 58> h{};
+    auto tag = [&](std::size_t at, const char* four) { std::memcpy(h.data() + at, four, 4); };
+    tag(0, "RIFF");
+    put32(&h[4], streaming ? 0xFFFFFFFFu : static_cast<std::uint32_t>(50 + data));
+    tag(8, "WAVE");
+    tag(12, "fmt ");
+    put32(&h[16], 18);
+    put16(&h[20], kFormatFloat);
+    put16(&h[22], static_cast<std::uint32_t>(channels));
+    put32(&h[24], static_cast<std::uint32_t>(rate));
+    put32(&h[28], static_cast<std::uint32_t>(rate) * block);
+    put16(&h[32], block);
+    put16(&h[34], 32);
+    put16(&h[36], 0);  // no extension
+    // Every file of samples other than integers carries its length in frames as well.
+    tag(38, "fact");
+    put32(&h[42], 4);
+    put32(&h[46], streaming ? 0xFFFFFFFFu : static_cast<std::uint32_t>(frames));
+    tag(50, "data");
+    put32(&h[54], streaming ? 0xFFFFFFFFu - 50 : static_cast<std::uint32_t>(data));
+    return h;
 }
 
 std::string incompleteWave(const std::string& path) {

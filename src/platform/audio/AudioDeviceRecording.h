@@ -1,31 +1,27 @@
 #pragma once
-// The file side of the sound device's recordings (--audio-out): where OpenAL Soft's file
-// writer writes while a recording is made, the configuration that points it there, and the
-// check that what it left is a whole WAV file. Also the holding back of what the sound
-// library prints while a device is tried.
+// The file side of the sound device's recordings (--audio-out): where a recording is
+// written while it is made, its WAV header, and the check that what was left is a whole WAV
+// file. Also the holding back of what the sound library prints while a device is tried.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace sky::audio {
 
-/// Why OpenAL's configuration cannot carry `file` as a value, or empty when it can: such a
-/// name would silently record somewhere else.
-std::string unsafeForConfig(const std::string& file);
-
-/// Points OpenAL Soft at its file writer, writing into `written`, through a configuration
-/// file made afresh under a name no one else can have taken (`confPath`); it is read on
-/// OpenAL's first call, and the caller removes it once the device is open. False with the
-/// reason when it cannot be written.
-bool configureFileWriter(const std::string& written, std::string& confPath, std::string& why);
-
 /// Where a recording asked for as `target` is written while it is made (`written`): a
-/// temporary beside the file it becomes (beside the file a link points to, so the link stays
-/// a link), to be put in place once the recording is whole; or, for a device (a pipe,
-/// /dev/full), the device itself (`direct`). `inUse`, when not empty, is the temporary this
-/// process already told OpenAL about, which it keeps. False with the reason when the target
-/// can never be written (a folder).
-bool recordingPlace(const std::string& target, const std::string& inUse, std::string& written,
-                    bool& direct, std::string& why);
+/// temporary of its own beside the file it becomes (beside the file a link points to, so the
+/// link stays a link), to be put in place once the recording is whole; or, for a device (a
+/// pipe, /dev/full), the device itself (`direct`). False with the reason when the target can
+/// never be written (a folder).
+bool recordingPlace(const std::string& target, std::string& written, bool& direct,
+                    std::string& why);
+
+/// The header of a WAV file of 32-bit float samples, `frames` sample frames long. A
+/// `streaming` one (written to a pipe, which cannot go back to fill in the sizes) gives the
+/// largest sizes, which readers of a stream take as "until it ends".
+std::array<unsigned char, 58> floatWaveHeader(int channels, int rate, std::uint64_t frames,
+                                              bool streaming);
 
 /// Why the WAV file the writer left at `path` is not a whole recording, or empty when it is:
 /// its sizes, written last, must match what reached the disk.

@@ -126,7 +126,13 @@ AudioSystem::ListenerState AudioSystem::listenerState(float dt) {
 void AudioSystem::update(Engine& engine) {
     const double now = engine.time().realtimeSinceStartup;
     const float dt = lastUpdate_ < 0.0 ? 0.0f : static_cast<float>(now - lastUpdate_);
+    // The first frame heard is this one, whole: a recording of N frames is N frames long.
+    const double passed = lastUpdate_ < 0.0 ? static_cast<double>(engine.time().unscaledDeltaTime)
+                                            : now - lastUpdate_;
     lastUpdate_ = now;
+    // A recording hears the frame that has just passed with the voices as the last update
+    // left them; what this update sets is heard from now on.
+    device_.advance(passed);
 
     AudioListener* chosen = chooseListener(engine);
     if (chosen != heard_) hasLastListener_ = false;  // no Doppler jump on a camera switch

@@ -1,19 +1,16 @@
-// What the player would hear, checked on OpenAL Soft's file writer: each case opens a
-// recording device, plays for a fraction of a second of real time (the writer runs on the
-// wall clock, like a sound card), closes it and measures the recording per channel.
+// What the player would hear, checked on recordings: each case opens a recording device,
+// plays for a fraction of a second of frame time (the recording is mixed by the frames'
+// clock, not the wall clock), closes it and measures the recording per channel.
 //
-// Where something happened is read from the recording, never from the clock: on a busy
-// machine frames come late and the writer falls behind the wall clock and catches up, so
-// the moment a test asked for a change says little about where it landed in the file.
+// Where something happened is still read from the recording rather than from the frame it
+// was asked in, so each case checks what reached the file, not what it meant to do.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <memory>
-#include <thread>
 #include <tuple>
 
 #include "MixMeasure.h"
@@ -66,8 +63,6 @@ public:
         audio_ = &engine_->addSystem<AudioSystem>(options);
         ears_ = &engine_->createObject("Ears");
         ears_->addComponent<AudioListener>();
-        start_ = Clock::now();
-        last_ = start_;
     }
     bool recording() const { return audio_->device().output() == AudioOutput::File; }
     Engine& engine() { return *engine_; }
@@ -85,20 +80,14 @@ public:
         return s;
     }
 
-    /// Runs frames until `seconds` of wall time have passed since the recording began.
+    /// Runs frames of kFrame until `seconds` of frame time have passed since the recording
+    /// began.
     void runUntil(double seconds) {
-        while (elapsed(Clock::now()) < seconds) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(8));
-            auto now = Clock::now();
-            engine_->runFrame(
-                static_cast<float>(std::chrono::duration<double>(now - last_).count()));
-            last_ = now;
-        }
+        while (now() < seconds - 1e-9) engine_->runFrame(kFrame);
     }
 
-    /// Wall time since the recording began, s: where in the recording things happened, even
-    /// when a busy machine made a frame late.
-    double now() const { return elapsed(Clock::now()); }
+    /// Frame time since the recording began, s.
+    double now() const { return engine_->time().realtimeSinceStartup; }
 
     /// Closes the device and reads back what it wrote.
     WavData finish() {
@@ -112,15 +101,11 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    double elapsed(Clock::time_point t) const {
-        return std::chrono::duration<double>(t - start_).count();
-    }
+    static constexpr float kFrame = 1.0f / 120.0f;  // s
 
     std::unique_ptr<Engine> engine_;
     AudioSystem* audio_ = nullptr;
     GameObject* ears_ = nullptr;
-    Clock::time_point start_, last_;
 };
 
 std::vector<float> window(const std::vector<float>& s, double from, double to) {
@@ -174,9 +159,9 @@ double lengthOf(const std::vector<float>& s) {
     return static_cast<double>(s.size()) / kRate;
 }
 
-#define REQUIRE_RECORDING(r)                                                  \
-    do {                                                                      \
-        if (!(r).recording()) GTEST_FAIL() << "the file writer did not open"; \
+#define REQUIRE_RECORDING(r)                                                \
+    do {                                                                    \
+        if (!(r).recording()) GTEST_FAIL() << "the recording did not open"; \
     } while (0)
 
 TEST(AudioCapture, PitchTwoDoublesTheFrequency) {
@@ -338,6 +323,7 @@ TEST(AudioCapture, TwoOneShotsOnOneSourceOverlap) {
     AudioSource& s = r.source(nullptr, Vec3(0.0f), 0.0f, false);
     // Each one-shot is handed to the device at once by a frame of no length: a voice starts
     // as far into its clip as the source's clock has gone when it reaches the device.
+    r.runUntil(0.05);  // the measure needs a stretch of silence before the first
     s.playOneShot(tone(500.0, 1.2));
     r.engine().runFrame(0.0f);
     const double firstAt = r.now();
@@ -376,7 +362,7 @@ TEST(AudioCapture, TwoOneShotsOnOneSourceOverlap) {
     EXPECT_NEAR(test::toneAmplitude(last, 500, kRate), alone, alone * 0.05f);
 }
 
-// A voice started between frames begins as far into its clip as real time has gone, which
+// A voice started between frames begins as far into its clip as frame time has gone, which
 // is rarely a whole number of samples. The mixer must still play the clip's own samples:
 // interpolated halfway between them, the top octaves lose several decibels.
 TEST(AudioCapture, AVoiceStartedBetweenSamplesKeepsItsHighFrequencies) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioComponents.h"
@@ -14,6 +15,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/EngineSoundLoop.h"
+#include "platform/audio/WavFile.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -124,19 +126,28 @@ TEST(AudioSource, PlayOnAwakeDisabledSourcesAndOneShots) {
     EXPECT_TRUE(log.contains("one-shot asked without a clip"));
 }
 
-TEST(AudioSource, RecordingPathsOpenAlCannotCarryAreRefused) {
-    // The path goes into OpenAL's configuration, where these would change its meaning.
+TEST(AudioSource, ARecordingIsWrittenUnderTheNameAskedForWhateverItHolds) {
+    // Characters that mean something to a shell or a configuration file are only a name.
     const std::string dir = test::tempDir("audio-paths");
     for (const char* name : {"a#b.wav", "$HOME.wav", "a\n[general]\ndrivers=null\n.wav"}) {
         AudioOptions options;
         options.outputFile = dir + "/" + name;
-        AudioDevice device;
-        device.open(options);
-        EXPECT_EQ(device.output(), AudioOutput::Silent) << name;
-        EXPECT_NE(device.description().find("cannot hold"), std::string::npos)
-            << device.description();
-        EXPECT_FALSE(std::filesystem::exists(options.outputFile + ".openal.conf"));
+        {
+            AudioDevice device;
+            device.open(options);
+            ASSERT_EQ(device.output(), AudioOutput::File) << device.description();
+            device.advance(0.1);
+            device.close();
+            EXPECT_TRUE(device.recordingError().empty()) << device.recordingError();
+        }
+        WavData wav;
+        std::string error;
+        EXPECT_TRUE(readWavFile(options.outputFile, wav, error)) << name << ": " << error;
+        EXPECT_EQ(wav.samples.size(), 2u * 4410u) << name;
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              3);
 }
 
 TEST(AudioSource, QuietestAndFarthestGiveWayWhenVoicesRunOut) {

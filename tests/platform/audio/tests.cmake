@@ -2,8 +2,7 @@ skyway_test(audio_tests
   tests/platform/audio/AudioSourceTest.cpp
   tests/platform/audio/AudioClipTest.cpp
 )
-# Recordings through OpenAL Soft's file writer; every case of this program writes the same
-# file, as OpenAL reads its configuration once per process.
+# Recordings of the mix.
 skyway_test(audio_capture_tests
   tests/platform/audio/AudioCaptureTest.cpp
   tests/platform/audio/MixMeasure.cpp

@@ -1,15 +1,12 @@
-// What the player hears through the car's cameras, recorded with OpenAL Soft's file writer:
-// inside the cab the world loses its highs as the cab's low-pass says, and with the head out
-// of the window it is heard clean again. Each recording holds one camera's sound; the part
-// where something sounds is found in the recording itself, never by the clock (a busy
-// machine delays frames, and the writer then runs behind the wall clock and catches up).
+// What the player hears through the car's cameras, recorded: inside the cab the world loses
+// its highs as the cab's low-pass says, and with the head out of the window it is heard clean
+// again. Each recording holds one camera's sound; the part where something sounds is found
+// in the recording itself.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "platform/audio/AudioDistortionFilter.h"
 #include "platform/audio/AudioListener.h"
@@ -56,14 +53,13 @@ enum class Cab { AsItIs, HeadOut, DistortionAlone };
 /// cab, `how` leans out of the window first or takes the low-pass off (to hear what the
 /// distortion does on its own).
 Heard listenThrough(int index, Cab how = Cab::AsItIs) {
-    using Clock = std::chrono::steady_clock;
     AudioListener::setVolume(1.0f);
     auto engine = std::make_unique<Engine>();
     engine->addSystem<PhysicsWorld>();
     AudioOptions options;
     options.outputFile = capturePath();
     AudioSystem& audio = engine->addSystem<AudioSystem>(options);
-    EXPECT_EQ(audio.device().output(), AudioOutput::File) << "the file writer did not open";
+    EXPECT_EQ(audio.device().output(), AudioOutput::File) << "the recording did not open";
     // Only the noise is measured, so the car's own sounds are left out. Its idling engine is
     // placed at the car: from the chase it is ahead, in both ears alike, but with the head
     // turned out of the window it is in the left ear, and its lows would be counted as the
@@ -104,14 +100,7 @@ Heard listenThrough(int index, Cab how = Cab::AsItIs) {
     // the same clip (a voice started a fraction of a sample in is dulled by the mixer's
     // interpolation, differently each time).
     engine->runFrame(0.0f);
-    const auto start = Clock::now();
-    auto last = start;
-    while (std::chrono::duration<double>(Clock::now() - start).count() < 0.5) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(8));
-        const auto now = Clock::now();
-        engine->runFrame(std::chrono::duration<float>(now - last).count());
-        last = now;
-    }
+    for (int f = 0; f < 60; ++f) engine->runFrame(1.0f / 120.0f);  // half a second
     engine.reset();  // closes the device, which finishes the file
 
     WavData wav;

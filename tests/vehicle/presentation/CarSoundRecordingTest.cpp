@@ -1,4 +1,4 @@
-// The car's sounds as recorded through the file writer while scripted drives run: each
+// The car's sounds as recorded while scripted drives run: each
 // sound is a tone of its own (see CarSoundRig.h), measured in one channel of the mix.
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 namespace sky::test {
 namespace {
 
-#define REQUIRE_RECORDING(r)                                                             \
-    do {                                                                                 \
-        if (!(r).recording()) GTEST_FAIL() << "the file writer did not open, or no car"; \
+#define REQUIRE_RECORDING(r)                                                           \
+    do {                                                                               \
+        if (!(r).recording()) GTEST_FAIL() << "the recording did not open, or no car"; \
     } while (0)
 
 /// A drive file of the given rows, for the scripted drives.
@@ -121,8 +121,7 @@ TEST(CarSoundRecording, NeutralWithFullThrottleRevsToTheCeiling) {
 TEST(CarSoundRecording, HornSoundsWhileHeld) {
     CarSoundRig r(scripted("horn", "0 0 0 0\n"));
     REQUIRE_RECORDING(r);
-    // The rig's frames follow the wall clock, and a busy machine stretches them: the slack
-    // below is counted in the frames this run actually took.
+    // The slack below is counted in the frames the rig runs.
     double longestFrame = 0.0, longestTwoFrames = 0.0, lastFrame = 0.0;
     auto timeFrame = [&] {
         const double dt = r.car().engine().time().deltaTime;

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -122,14 +120,11 @@ bool CarSoundRig::recording() const {
 }
 
 void CarSoundRig::runFor(double seconds, const std::function<void()>& eachFrame) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto last = start;
-    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(8));
-        const auto now = Clock::now();
-        engine_->runFrame(std::chrono::duration<float>(now - last).count());
-        last = now;
+    // Frames as the game records them: the recording is mixed by their clock.
+    constexpr float kFrame = 1.0f / 60.0f;
+    const double end = engine_->time().realtimeSinceStartup + seconds;
+    while (engine_->time().realtimeSinceStartup < end - 1e-9) {
+        engine_->runFrame(kFrame);
         if (eachFrame) eachFrame();
     }
 }

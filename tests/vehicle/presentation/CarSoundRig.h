@@ -1,8 +1,7 @@
 #pragma once
 // The car's sounds as a player hears them: the driving scene on the shared test course with
-// the sound recorded through OpenAL Soft's file writer (as `--audio-out` does) and a pair of
-// ears riding behind the car. Frames run at the pace of the wall clock, which the writer
-// keeps.
+// the sound recorded (as `--audio-out` does) and a pair of ears riding behind the car.
+// Frames are of a fixed length, and the recording is mixed by their clock.
 //
 // To tell the car's sounds apart in the mix, the rig can give the car pure tones for clips,
 // one frequency per sound. A test that needs to know when something happened puts a

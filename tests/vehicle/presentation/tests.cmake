@@ -3,8 +3,7 @@ skyway_test(camera_tests
   tests/vehicle/presentation/CameraFixture.cpp
   tests/vehicle/presentation/CameraTest.cpp
 )
-# Recordings through OpenAL Soft's file writer: every case of this program writes the same
-# file, as OpenAL reads its configuration once per process.
+# Recordings of what the camera hears.
 skyway_test(camera_sound_tests
   tests/platform/audio/MixMeasure.cpp
   tests/vehicle/presentation/CabSoundTest.cpp
@@ -12,9 +11,7 @@ skyway_test(camera_sound_tests
 skyway_test(camera_gl_tests
   tests/vehicle/presentation/CameraScreenshotTest.cpp
 )
-# The car's sounds: their rules frame by frame, and recordings of scripted drives through
-# OpenAL Soft's file writer (every case of a program writes the same file, as OpenAL reads
-# its configuration once per process).
+# The car's sounds: their rules frame by frame, and recordings of scripted drives.
 skyway_test(vehicle_sound_tests
   tests/vehicle/CarRig.cpp
   tests/vehicle/presentation/VehicleSoundsTest.cpp
