@@ -54,6 +54,7 @@
 #include "vehicle/DriveScriptPlayer.h"
 #include "vehicle/RavoVehicleController.h"
 #include "vehicle/TelemetryRecorder.h"
+#include "vehicle/presentation/VehicleCameraRig.h"
 #include "vehicle/presentation/VehicleCameraSpectator.h"
 
 namespace sky {
@@ -131,6 +132,28 @@ void standInNotice(Engine& engine, int level, GameObject& hudCanvas) {
                   Vec2(1400.0f, 50.0f),
                   "STAND-IN COURSE: LEVEL " + std::to_string(level) + " IS NOT BUILT YET", 30.0f,
                   TextAnchor::MiddleCenter, Color(1.0f, 0.85f, 0.3f, 1.0f));
+}
+
+/// The level's own cameras beside the course, after the car's own in the camera key's
+/// order. They are off until the key reaches them; the car's start-up readies them with the
+/// rest (their listeners, the recorded start poses).
+void addLevelCameras(Engine& engine, const CourseBuild& course, RavoVehicleController& car) {
+    using Kind = CameraTypeClass::RotType;
+    for (std::size_t i = 0; i < course.cameras.size(); ++i) {
+        const CourseCameraSpot& spot = course.cameras[i];
+        GameObject& o = engine.createObject("LevelCamera" + std::to_string(i));
+        o.transform().setPositionAndRotation(spot.position, spot.rotation);
+        auto& camera = o.addComponent<Camera>();
+        camera.fieldOfView = 60.0f;
+        camera.farClipPlane = 1500.0f;
+        camera.depth = VehicleCameraRig::kCameraDepth;
+        o.setActive(false);
+        CameraTypeClass entry;
+        entry._camera.reset(&o);
+        entry.rotationType = spot.follow ? Kind::FixedCamera : Kind::LookAtThePlayer;
+        entry.volume = spot.volume;
+        car._cameras.cameras.push_back(entry);
+    }
 }
 
 /// Where a level that cannot be played leaves the player: what is wrong, each message
@@ -312,6 +335,7 @@ bool BuildLevelCourse(Engine& engine, int level, const LevelCourseOptions& optio
             if (inside)
                 for (MeshRenderer* r : inside->getComponentsInChildren<MeshRenderer>(true))
                     r->castShadows = false;
+        if (course) addLevelCameras(engine, *course, *car);
         if (options.tune) options.tune(*car);
 
         auto* controller = ui->getComponent<RavoSceneController>();

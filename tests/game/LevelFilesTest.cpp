@@ -18,9 +18,11 @@
 #include "game/Levels.h"
 #include "game/OutOfMap.h"
 #include "game/PlayRecord.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "support/TestSupport.h"
@@ -201,6 +203,86 @@ TEST(LevelFiles, TheAutopilotHoldsTheRoutesSpeedsAndSlowsInTimeForASlowerStretch
     EXPECT_NEAR(speedAt(250.0f), 80.0f, 6.0f);
     EXPECT_LT(speedAt(300.0f), 46.0f) << "too fast into the slow stretch";
     EXPECT_NEAR(speedAt(380.0f), 40.0f, 5.0f);
+}
+
+TEST(LevelFiles, ALevelsOwnCamerasComeAfterTheCarsAndWatchItFromBesideTheCourse) {
+    using Kind = CameraTypeClass::RotType;
+    const std::string file = test::tempDir("level-file-cameras") + "/cameras.json";
+    std::ofstream(file) << R"({"pieces": [{"type": "Straight", "length": 300}],
+        "start": {"at": 5}, "finish": {"at": -10}, "outOfMap": {"margin": 30},
+        "route": [{"at": 0, "speed": 40}, {"at": 300, "speed": 40}],
+        "cameras": [{"at": 60, "offset": 12, "height": 3},
+                    {"at": 20, "offset": -9, "height": 2.5, "follow": true, "volume": 0.5}],
+        "scenery": {"trees": {"count": 0}, "rocks": {"count": 0}}})";
+    test::FlowRig rig("level-file-cameras-rig", 1, [&](int) {
+        LevelCourseOptions o;
+        o.courseFile = file;
+        o.autopilot = true;
+        return o;
+    });
+    ASSERT_TRUE(rig.load("Level1"));
+    RavoVehicleController* car = rig.level.car;
+    ASSERT_NE(car, nullptr);
+    const auto& list = car->_cameras.cameras;
+    ASSERT_EQ(list.size(), 7u) << "the car's five, then the level's two";
+    // The road runs along +Z from the origin, flat: each camera stands where the file says.
+    const float road = rig.level.start.y;
+    struct Expect {
+        const char* name;
+        Kind kind;
+        Vec3 at;
+        float volume;
+    };
+    const Expect expect[] = {{"LevelCamera0", Kind::LookAtThePlayer, Vec3(12, road + 3, 60), 1},
+                             {"LevelCamera1", Kind::FixedCamera, Vec3(-9, road + 2.5f, 20), 0.5f}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expect[i].name);
+        const CameraTypeClass& entry = list[5 + i];
+        ASSERT_TRUE(entry._camera);
+        EXPECT_EQ(entry._camera->name(), expect[i].name);
+        EXPECT_EQ(entry.rotationType, expect[i].kind);
+        EXPECT_FLOAT_EQ(entry.volume, expect[i].volume);
+        EXPECT_FALSE(entry._camera->activeSelf()) << "off until the camera key gets to it";
+        EXPECT_LT(glm::length(entry._camera->transform().position() - expect[i].at), 0.05f);
+    }
+    const Transform& target = car->_cameras.cameraSettings.optionalTarget->transform();
+    auto aimError = [&](const Transform& cam) {
+        return AngleBetween(cam.forward(), target.position() - cam.position());
+    };
+
+    // The camera key steps past the car's own to the level's: this one stays where it stands
+    // and turns to keep the car in view as it drives by.
+    rig.frames(30);
+    for (int i = 0; i < 5; ++i) car->nextCamera();
+    rig.frames(1);
+    ASSERT_EQ(car->indexCamera, 5);
+    const Transform& side = list[5]._camera->transform();
+    EXPECT_EQ(Camera::current(rig.engine), list[5]._camera->getComponent<Camera>());
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 1.0f);
+    const Vec3 stands = side.position();
+    const float from = car->transform().position().z;
+    rig.frames(150);
+    ASSERT_GT(car->transform().position().z, from + 20.0f) << "the car did not drive";
+    EXPECT_LT(glm::length(side.position() - stands), 1e-4f);
+    EXPECT_LT(aimError(side), 1.0f);
+
+    // The next keeps its start distance from the car across and along, at its own height
+    // and turn, so the car stays where it was in its picture; heard at its own volume.
+    car->nextCamera();
+    rig.frames(1);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.5f);
+    const Transform& beside = list[6]._camera->transform();
+    EXPECT_EQ(Camera::current(rig.engine), list[6]._camera->getComponent<Camera>());
+    const Quat turn = beside.rotation();
+    const Vec3 offset = car->startOffsetCameras[6];
+    const float was = beside.position().z;
+    rig.frames(150);
+    EXPECT_GT(beside.position().z, was + 20.0f) << "it did not come along";
+    EXPECT_NEAR(beside.position().x, target.position().x + offset.x, 0.3f);
+    EXPECT_NEAR(beside.position().y, road + 2.5f, 1e-3f);
+    EXPECT_LT(AngleBetween(beside.rotation(), turn), 1e-3f);
+    EXPECT_LT(aimError(beside), 10.0f) << "the car is out of its picture";
+    AudioListener::setVolume(1.0f);
 }
 
 }  // namespace

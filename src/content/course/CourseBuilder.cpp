@@ -418,6 +418,17 @@ bool CourseBuilder::build(CourseBuild& out) {
     out.start = path_.pointAt(s0, st.offset);
     out.startHeading = Repeat360(path_.frameAt(s0).heading + st.heading);
     route(out);
+    for (const CourseCameraRecord& r : level_.cameras) {
+        const float s = path_.resolve(r.at);
+        CourseCameraSpot spot;
+        spot.position = path_.pointAt(s, r.offset, r.height);
+        // Aimed where the car stands, so the first look through it finds the car.
+        const Vec3 look = out.start + kWorldUp - spot.position;
+        if (glm::dot(look, look) > 1e-6f) spot.rotation = LookRotation(look);
+        spot.follow = r.follow;
+        spot.volume = r.volume;
+        out.cameras.push_back(spot);
+    }
 
     {
         Engine::BuildScope scope(engine_);

@@ -44,6 +44,14 @@ struct CourseRoutePoint {
     float speedKMh = 0.0f;  ///< the autopilot's target speed from here on
 };
 
+/// Where one of the level's own cameras stands and how it first looks.
+struct CourseCameraSpot {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool follow = false;  ///< keeps its distance from the car instead of turning to it
+    float volume = 1.0f;
+};
+
 /// One drawn object of the course's static geometry.
 struct CourseLayerObject {
     GameObject* object = nullptr;
@@ -60,6 +68,8 @@ struct CourseBuild {
     float length = 0.0f;         ///< m of centre line
     std::vector<CourseVolume> volumes;
     std::vector<CourseRoutePoint> route;
+    /// The level's own cameras, in the file's order; the scene puts them on the car.
+    std::vector<CourseCameraSpot> cameras;
     /// The physics material of each ground (the colliders carry these very objects), so a
     /// scene can point a car's ground entries at them.
     std::array<PhysicMaterialRef, kGroundKindCount> grounds;

@@ -90,6 +90,13 @@
 // line (across gaps too) with the speed of the piece they lie on. Otherwise the listed
 // points ({"at", "offset", "height", "speed"}), in order.
 //
+// Cameras: cameras of the level's own beside the course, at at/offset/height, each first
+// aimed at the spot 1 m above where the car starts. The camera key reaches them after the
+// car's own cameras, in the order listed. Left to itself ("follow" false) a camera stays where
+// it stands and turns to keep the car in view; with "follow" it keeps its start distance from
+// the car across and along the course, at its own height and turn (the car's world-placed
+// camera settings). "volume" is how loud the world is heard through it (0.0001 … 1).
+//
 // Scenery: timeOfDay (hours; sets where the sun stands and its colour), sunAzimuth, the sky's
 // three colours and ambient share, fog, the ground around the course (kind, height, size,
 // hills, flat strip beside the road, seed; lowered under water zones) and the scattered trees
@@ -341,6 +348,23 @@ struct CourseRoutePointRecord {
     }
 };
 
+struct CourseCameraRecord {
+    float at = 0.0f;
+    float offset = 12.0f;  ///< m right of the centre line
+    float height = 4.0f;   ///< m above the road there
+    bool follow = false;   ///< keeps its distance from the car instead of turning to it
+    float volume = 1.0f;   ///< listener volume while it is the one looked through
+
+    template <class V>
+    void fields(V& v) {
+        v("at", at);
+        v("offset", offset, Range{-2000, 2000});
+        v("height", height, Range{-100, 500});
+        v("follow", follow);
+        v("volume", volume, Range{0.0001, 1});
+    }
+};
+
 // ---- scenery ------------------------------------------------------------------------------
 
 struct CourseGroundRecord {
@@ -430,6 +454,7 @@ struct LevelRecord {
     std::vector<CourseObstacleRecord> obstacles;
     std::vector<CoursePropRecord> props;
     std::vector<CourseRoutePointRecord> route;
+    std::vector<CourseCameraRecord> cameras;
     CourseSceneryRecord scenery;
 
     template <class V>
@@ -449,6 +474,7 @@ struct LevelRecord {
         v("obstacles", obstacles);
         v("props", props);
         v("route", route);
+        v("cameras", cameras);
         v("scenery", scenery);
     }
 };

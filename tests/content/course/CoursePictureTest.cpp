@@ -145,6 +145,9 @@ TEST_P(LevelStartPicture, TheLevelIsSeenThroughTheCarsCameraAtTheStart) {
     Camera* camera = VehicleCameraRig::currentCamera(*level.car);
     ASSERT_NE(camera, nullptr) << "the car has no camera on at the start";
     EXPECT_TRUE(camera->gameObject().activeInHierarchy());
+    // The picture is the car's camera's, not one the level put up of its own.
+    EXPECT_EQ(Camera::current(*engine_), camera);
+    EXPECT_EQ(camera->gameObject().name(), "ChaseCamera");
     const Image img = renderer_->readPixels();
     const char* keep = std::getenv("SKYWAY_PICTURE_DIR");
     char file[32];

@@ -550,12 +550,31 @@ TEST(CarCameras, AnImpactShakesTheCameraThreeTimesAndTheShakeDiesAway) {
     rig.frames(5);
     Transform& hood = cameraTransform(car, 4);
     const Vec3 mount = hood.localPosition();
+    // It stands still on the car between jolts, so each jolt shows as a step of its own.
+    int jolts = 0, restored = 0;
+    Vec3 last = mount;
+    auto look = [&] {
+        const Vec3 now = hood.localPosition();
+        if (glm::length(now - last) > 1e-6f) {
+            if (glm::length(now - mount) < 1e-6f) {
+                ++restored;
+            } else {
+                ++jolts;
+                EXPECT_LT(glm::length(now - last), tremor * 0.5f * std::sqrt(3.0f) + 1e-5f)
+                    << "half the tremor at most, jolt " << jolts;
+                EXPECT_EQ(restored, 0) << "a jolt after it was put back";
+            }
+        }
+        last = now;
+    };
     car.shakeCamerasOnImpact();
-    rig.engine.runFrame(1.0f / 60.0f);
-    const float moved = glm::length(hood.localPosition() - mount);
-    EXPECT_GT(moved, 0.0f);
-    EXPECT_LT(moved, tremor * 0.5f * std::sqrt(3.0f) + 1e-5f) << "half the tremor at most";
-    rig.frames(10);
+    look();
+    for (int f = 0; f < 12; ++f) {
+        rig.engine.runFrame(1.0f / 60.0f);
+        look();
+    }
+    EXPECT_EQ(jolts, 3);
+    EXPECT_EQ(restored, 1) << "put back once, after the last jolt";
     EXPECT_LT(glm::length(hood.localPosition() - mount), 1e-6f);
 
     // No tremor, no shake.
