@@ -7,8 +7,9 @@
 // driving. The car's step also counts the heap allocations it makes.
 //
 //   vehicle_bench                             Google Benchmark runs of every case
-//   vehicle_bench --plain car|bullet|game N STEPS
-//                                             N cars (or Bullet vehicles) brought to speed,
+//   vehicle_bench --plain car|wheels|bullet|game N STEPS
+//                                             N cars (or wheeled bodies, or Bullet
+//                                             vehicles) brought to speed,
 //                                             then exactly STEPS physics steps (game: STEPS
 //                                             frames at 60 per second) in measuredSteps(),
 //                                             for counting instructions under callgrind
@@ -284,53 +285,68 @@ std::string notRolling(const std::vector<WheeledBody>& bodies) {
     return {};
 }
 
-void BM_WheelsOnlyStep(benchmark::State& state) {
-    const int bodies = static_cast<int>(state.range(0));
+// The test body's build with only its physics wheels (no controller): a motor torque on
+// every wheel while it is under 16 m/s, on the same ground and from the same starts.
+struct WheelsRun {
     Engine engine;
-    TestCourseOptions options;
-    options.groundTriangles = 20000;
-    const TestCourse course = buildTestCourse(engine, options);
+    TestCourse course;
     std::vector<WheeledBody> made;
-    auto start = [&](int i) {
+
+    explicit WheelsRun(int bodies) {
+        TestCourseOptions options;
+        options.groundTriangles = 20000;
+        course = buildTestCourse(engine, options);
+        for (int i = 0; i < bodies; ++i) made.push_back(buildTestBody(engine, start(i)));
+    }
+    Vec3 start(int i) const {
         return course.highSpeedStart + Vec3(-40.0f + 4.0f * i, testBodyRestHeight(), 0.0f);
-    };
-    for (int i = 0; i < bodies; ++i) made.push_back(buildTestBody(engine, start(i)));
-    auto push = [&] {
+    }
+    void push() {
         for (const WheeledBody& b : made)
             for (WheelCollider* w : b.wheels)
                 w->setMotorTorque(b.body->velocity().z < 16.0f ? 600.0f : 0.0f);
-    };
-    auto toSpeed = [&] {
+    }
+    void toSpeed() {
         for (int i = 0; i < kStepsToSpeed; ++i) {
             push();
             engine.runFrame(kStep);
         }
-    };
-    toSpeed();
-    if (const std::string why = notRolling(made); !why.empty()) {
+    }
+    void reset() {
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            made[i].body->teleport(start(static_cast<int>(i)), Quat(1, 0, 0, 0));
+            made[i].body->setVelocity(Vec3(0.0f));
+            made[i].body->setAngularVelocity(Vec3(0.0f));
+            for (WheelCollider* w : made[i].wheels) w->setAngularVelocity(0.0f);
+        }
+    }
+};
+
+void BM_WheelsOnlyStep(benchmark::State& state) {
+    const int bodies = static_cast<int>(state.range(0));
+    WheelsRun run(bodies);
+    run.toSpeed();
+    if (const std::string why = notRolling(run.made); !why.empty()) {
         state.SkipWithError(why.c_str());
         return;
     }
     int steps = 0;
     for (auto _ : state) {
-        push();
-        engine.runFrame(kStep);
+        run.push();
+        run.engine.runFrame(kStep);
         if (++steps % kStepsPerRun == 0) {
             state.PauseTiming();
-            if (const std::string why = notRolling(made); !why.empty()) {
+            if (const std::string why = notRolling(run.made); !why.empty()) {
                 state.SkipWithError(why.c_str());
                 break;
             }
-            for (int i = 0; i < bodies; ++i) {
-                made[static_cast<std::size_t>(i)].body->teleport(start(i), Quat(1, 0, 0, 0));
-                made[static_cast<std::size_t>(i)].body->setVelocity(Vec3(0.0f));
-            }
+            run.reset();
             state.ResumeTiming();
         }
     }
     if (steps % kStepsPerRun != 0) {
-        if (steps % kStepsPerRun < kStepsToSpeed) toSpeed();
-        if (const std::string why = notRolling(made); !why.empty()) {
+        if (steps % kStepsPerRun < kStepsToSpeed) run.toSpeed();
+        if (const std::string why = notRolling(run.made); !why.empty()) {
             state.SkipWithError(why.c_str());
             return;
         }
@@ -413,6 +429,14 @@ int plain(const char* what, int count, int steps) {
             run.engine.runFrame(kStep);
         });
         why = run.notDriving();
+    } else if (std::strcmp(what, "wheels") == 0) {
+        WheelsRun run(count);
+        run.toSpeed();
+        measuredSteps(steps, [&] {
+            run.push();
+            run.engine.runFrame(kStep);
+        });
+        why = notRolling(run.made);
     } else if (std::strcmp(what, "car") == 0 || std::strcmp(what, "game") == 0) {
         const bool game = what[0] == 'g';
         Engine engine;
@@ -425,7 +449,7 @@ int plain(const char* what, int count, int steps) {
             why = notDriving(scene);
         }
     } else {
-        std::fprintf(stderr, "vehicle_bench: --plain takes car, bullet or game, not '%s'\n",
+        std::fprintf(stderr, "vehicle_bench: --plain takes car, wheels, bullet or game, not '%s'\n",
                      what);
         return 2;
     }
@@ -442,7 +466,8 @@ int plain(const char* what, int count, int steps) {
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--plain") == 0)
-        return sky::plain(argv[2], std::max(1, std::atoi(argv[3])), std::max(0, std::atoi(argv[4])));
+        return sky::plain(argv[2], std::max(1, std::atoi(argv[3])),
+                          std::max(0, std::atoi(argv[4])));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

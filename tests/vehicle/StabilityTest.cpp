@@ -183,7 +183,7 @@ TEST(CarStability, LandedAtFullThrottleTheCarSettlesOnItsWheels) {
     CarRig rig(o);
     RavoVehicleController& car = rig.car();
     int airborneRun = 0, longestFlight = 0;
-    double landedAt = -1;
+    double landedAt = -1, lastHop = 0;
     int airborneAfter = 0, stepsAfter = 0;
     float low = 1e9f, high = -1e9f, slowest = 1e9f, fastest = 0;
     while (rig.engine.time().time < 14.0) {
@@ -195,6 +195,8 @@ TEST(CarStability, LandedAtFullThrottleTheCarSettlesOnItsWheels) {
         longestFlight = std::max(longestFlight, airborneRun);
         // The landing: every wheel down again after a flight of half a second or more.
         if (landedAt < 0 && longestFlight >= 25 && car.groundedWheels == 4) landedAt = now;
+        // The last step, counted from the landing, on which a wheel was off the ground.
+        if (landedAt >= 0 && car.groundedWheels < 4) lastHop = now - landedAt;
         if (landedAt < 0 || now < landedAt + 1.5) continue;
         ++stepsAfter;
         airborneAfter += allUp ? 1 : 0;
@@ -206,10 +208,14 @@ TEST(CarStability, LandedAtFullThrottleTheCarSettlesOnItsWheels) {
     ASSERT_GE(landedAt, 0.0) << "the kicker throws the car";
     ASSERT_GT(stepsAfter, 200) << "landed early enough to watch it drive on";
     RecordProperty("height_spread_m", std::to_string(high - low));
+    RecordProperty("airborne_steps_after", airborneAfter);
+    RecordProperty("last_wheel_off_after_landing_s", std::to_string(lastHop));
     EXPECT_EQ(car.verticalInput, 1.0f) << "the pedal is held to the end";
     // Watched from below 160 km/h to above 190 km/h, where the car used to hop.
     EXPECT_LT(slowest, 160.0f);
     EXPECT_GT(fastest, 190.0f);
+    // A landed car is back on all four wheels within a second, as a real car is.
+    EXPECT_LT(lastHop, 1.0) << "s after the landing, a wheel was still leaving the ground";
     EXPECT_LE(airborneAfter, 3) << "of " << stepsAfter << " steps";
     EXPECT_LT(high - low, 0.05f) << "the body's height";
     EXPECT_GT(car.transform().up().y, 0.97f);
