@@ -61,8 +61,8 @@ void ToneClips::giveTo(RavoVehicleController& car) {
     s.blinkingSound = toneFile("blinker", blinker, blinkerPeriod, 0.06);
     s.handBrakeSound.clear();
     s.airBrakeSound.clear();
-    s.wheelImpactSound.clear();
-    s.collisionSounds.clear();
+    s.wheelImpactSound = toneFile("knock", knock, 0.1, 0.1);
+    s.collisionSounds = {toneFile("collision", collision, 0.3, 0.3)};
     VehicleGroundSoundsClass& g = car._groundSounds;
     g.standardSkidSound = toneFile("skid", skid, 1.0);
     GroundSoundsClass gravel;
@@ -81,6 +81,8 @@ void ToneClips::engineOnly(RavoVehicleController& car) {
     s.reverseSirenSound.clear();
     s.windSound.clear();
     s.blinkingSound.clear();
+    s.wheelImpactSound.clear();
+    s.collisionSounds.clear();
     car._groundSounds.standardSkidSound.clear();
     car._groundSounds.groundSounds.clear();
 }

@@ -202,6 +202,39 @@ TEST(VehicleSounds, NoHissOnALaunchAndNoKnockOnTheFirstStep) {
     EXPECT_EQ(knocks, 0);
 }
 
+// A car standing on its springs makes no knock; dropped onto its wheels, they knock as the
+// springs take it. A sensibility above 0.25 makes the threshold negative: every wheel knocks
+// every frame.
+TEST(VehicleSounds, WheelsKnockWhenTheyDropOrRiseSharply) {
+    for (float sensibility : {0.175f, 0.3f}) {
+        CarRig rig(onTheStraight([sensibility](RavoVehicleController& c) {
+            c._sounds.sensibilityWheelImpact = sensibility;
+        }));
+        RavoVehicleController& car = rig.car();
+        AudioSource* knock = source(car.beatsOnWheelSoundAUD);
+        ASSERT_TRUE(knock);
+        rig.seconds(knock->clip()->length() + 0.1f);  // earlier knocks have run out
+        if (sensibility > 0.25f) {
+            // Four knocks a frame, each running the length of its clip.
+            const int frames = static_cast<int>(knock->clip()->length() / CarRig::kStep);
+            EXPECT_GE(knock->playCount(), 4 * frames);
+            continue;
+        }
+        for (int i = 0; i < 25; ++i) {
+            rig.frames(1);
+            ASSERT_EQ(knock->playCount(), 0) << "standing, frame " << i;
+        }
+        rig.body().teleport(rig.position() + Vec3(0.0f, 1.0f, 0.0f), car.transform().rotation());
+        rig.body().setVelocity(Vec3(0.0f));
+        int most = 0;
+        for (int i = 0; i < 75; ++i) {
+            rig.frames(1);
+            most = std::max(most, knock->playCount());
+        }
+        EXPECT_GE(most, 2) << "a drop onto four wheels";
+    }
+}
+
 // One pull of the handbrake, one ratchet; letting go re-arms it.
 TEST(VehicleSounds, HandbrakeSoundsOncePerPull) {
     CarRig rig;
