@@ -235,6 +235,52 @@ TEST(VehicleSounds, WheelsKnockWhenTheyDropOrRiseSharply) {
     }
 }
 
+// Gravel rolls under the wheels while the car does 2 m/s or more, and is silent below; a car
+// skidding on locked wheels falls silent the moment it leaves the ground.
+TEST(VehicleSounds, GravelRollsFromTwoMetresASecondAndSkidsStopInTheAir) {
+    {
+        DriveSceneOptions o;
+        o.place = [](const TestCourse& c, Vec3& p, float& heading) {
+            p = c.gravelCenter - Vec3(0.0f, 0.0f, 12.0f);
+            heading = 0.0f;
+        };
+        CarRig rig(o);
+        RavoVehicleController& car = rig.car();
+        ASSERT_EQ(car._groundSounds.groundSounds.at(0).groundTag, "Gravel");
+        AudioSource* roll = source(car.groundSoundsAUD.at(0));
+        ASSERT_TRUE(roll);
+        rig.launch(25.0f);
+        int fast = 0, slow = 0;
+        for (int i = 0; i < 250 && rig.forwardSpeed() > 0.5f; ++i) {
+            rig.drive(-0.3f, 0.0f, CarRig::kStep);
+            const float v = glm::length(rig.body().velocity());
+            if (v > 2.1f) {
+                ++fast;
+                EXPECT_TRUE(roll->isPlaying()) << v << " m/s";
+            } else if (v < 1.9f) {
+                ++slow;
+                EXPECT_FALSE(roll->isPlaying()) << v << " m/s";
+            }
+        }
+        EXPECT_GT(fast, 10);
+        EXPECT_GT(slow, 3);
+    }
+    CarRig rig(onTheStraight());
+    RavoVehicleController& car = rig.car();
+    AudioSource* skid = source(car.skiddingSoundAUD);
+    ASSERT_TRUE(skid);
+    rig.launch(70.0f);
+    car.handBrakeTrue = true;
+    rig.drive(-1.0f, 0.0f, 0.3f);
+    ASSERT_TRUE(skid->isPlaying()) << "locked wheels at speed";
+    ASSERT_GT(skid->volume(), 0.0f);
+    rig.body().teleport(rig.position() + Vec3(0.0f, 3.0f, 0.0f), car.transform().rotation());
+    rig.drive(-1.0f, 0.0f, 2 * CarRig::kStep);
+    ASSERT_EQ(car.groundedWheels, 0);
+    EXPECT_FALSE(skid->isPlaying());
+    EXPECT_EQ(skid->volume(), 0.0f);
+}
+
 // One pull of the handbrake, one ratchet; letting go re-arms it.
 TEST(VehicleSounds, HandbrakeSoundsOncePerPull) {
     CarRig rig;
