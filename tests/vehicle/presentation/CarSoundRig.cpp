@@ -137,6 +137,11 @@ void CarSoundRig::runFor(double seconds, const std::function<void()>& eachFrame)
 }
 
 void CarSoundRig::launch(float kmh) {
+    // The car finds its body when it wakes, on the first frame.
+    if (!car().body()) {
+        ADD_FAILURE() << "launch before the car's first frame";
+        return;
+    }
     auto setMoving = [&] {
         const float v = kmh / 3.6f;
         car().body()->setVelocity(car().transform().forward() * v);
