@@ -281,20 +281,48 @@ TEST(CarSoundRecording, AsphaltSkidsOnTheStandardClipGravelOnItsOwn) {
 }
 
 // With the sound switch off the car is silent, every sound of it; with it on the same drive
-// is heard.
+// is heard, the four sources the pause screen names among it: the engine, a skid, a crash
+// and the wheels' knocks.
 TEST(CarSoundRecording, EverythingSilentWithTheSoundSwitchOff) {
     float loudness[2] = {0.0f, 0.0f};
     for (int music : {1, 0}) {
-        // Forward, into reverse, with the horn and a blinker on.
-        CarSoundRig r(scripted("switch", "0 1 0 0\n1.5 -1 0 0\n"), music);
+        // Brakes locked and the handbrake pulled short of the wall, so the car skids into
+        // it; then held on the brake pedal it backs away in reverse. The knock threshold is
+        // below zero, so the wheels knock every frame.
+        DriveSceneOptions o = scripted("switch", "0 -1 0 1\n1.5 -1 0 0\n");
+        o.tune = [](RavoVehicleController& c) {
+            ToneClips::giveTo(c);
+            c._sounds.sensibilityWheelImpact = 0.3f;
+        };
+        o.place = [](const TestCourse& c, Vec3& p, float& heading) {
+            p = Vec3(c.wallCenter.x, 0.0f, c.wallCenter.z - 12.0f);
+            heading = 0.0f;
+        };
+        CarSoundRig r(o, music);
         REQUIRE_RECORDING(r);
+        r.runFor(0.3);
+        r.launch(65.0f);
+        float engineVolume = 0.0f;
         r.runFor(4.0, [&] {
             r.car().hornIsOn = true;
             r.car().leftBlinkersOn = true;
+            if (const AudioSource* e = RavoVehicleController::soundSource(r.car().engineSoundAUD))
+                engineVolume = std::max(engineVolume, e->volume());
         });
+        EXPECT_GT(engineVolume, 0.3f) << "the engine was not running";
         const WavData wav = r.finish();
         for (int ch = 0; ch < 2; ++ch)
             loudness[music] = std::max(loudness[music], rms(wav.channel(ch)));
+        if (music == 1) {
+            const auto left = wav.channel(0);
+            const float skid = peakOf(toneTrack(left, ToneClips::skid, 0.05, 0.025));
+            const float crash = peakOf(toneTrack(left, ToneClips::collision, 0.05, 0.025));
+            const float knock = peakOf(toneTrack(left, ToneClips::knock, 0.05, 0.025));
+            std::printf("sound on: skid %.3f, crash %.3f, knocks %.3f\n", skid, crash, knock);
+            EXPECT_GT(skid, 0.02f);
+            EXPECT_GT(crash, 0.02f);
+            EXPECT_GT(knock, 0.02f);
+        }
     }
     std::printf("rms with sound on %.4f, off %.6f\n", loudness[1], loudness[0]);
     EXPECT_GT(loudness[1], 0.02f);

@@ -59,8 +59,8 @@ void ToneClips::giveTo(RavoVehicleController& car) {
     s.blinkingSound = toneFile("blinker", blinker, blinkerPeriod, 0.06);
     s.handBrakeSound.clear();
     s.airBrakeSound.clear();
-    s.wheelImpactSound.clear();
-    s.collisionSounds.clear();
+    s.wheelImpactSound = toneFile("knock", knock, 0.1, 0.1);
+    s.collisionSounds = {toneFile("collision", collision, 0.3, 0.3)};
     VehicleGroundSoundsClass& g = car._groundSounds;
     g.standardSkidSound = toneFile("skid", skid, 1.0);
     GroundSoundsClass gravel;
@@ -79,6 +79,8 @@ void ToneClips::engineOnly(RavoVehicleController& car) {
     s.reverseSirenSound.clear();
     s.windSound.clear();
     s.blinkingSound.clear();
+    s.wheelImpactSound.clear();
+    s.collisionSounds.clear();
     car._groundSounds.standardSkidSound.clear();
     car._groundSounds.groundSounds.clear();
 }
@@ -130,6 +132,11 @@ void CarSoundRig::runFor(double seconds, const std::function<void()>& eachFrame)
 }
 
 void CarSoundRig::launch(float kmh) {
+    // The car finds its body when it wakes, on the first frame.
+    if (!car().body()) {
+        ADD_FAILURE() << "launch before the car's first frame";
+        return;
+    }
     auto setMoving = [&] {
         const float v = kmh / 3.6f;
         car().body()->setVelocity(car().transform().forward() * v);

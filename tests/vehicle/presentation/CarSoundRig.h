@@ -36,13 +36,15 @@ struct ToneClips {
     static constexpr double skid = 2600.0;     ///< the standard skid
     static constexpr double gravelRoll = 3000.0;
     static constexpr double gravelSkid = 3400.0;
+    static constexpr double knock = 3800.0;      ///< 0.1 s
+    static constexpr double collision = 5000.0;  ///< 0.3 s
     static constexpr double marker = 4400.0;
     static constexpr double hornLength = 0.4;     ///< s
     static constexpr double blinkerPeriod = 0.5;  ///< s
 
     /// Replaces every clip of the car by a tone file (engine, horn, siren, wind, blinker,
-    /// standard skid, gravel roll and skid) and drops the rest (knocks, brakes, collisions,
-    /// the terrain's grounds), so each sound is one frequency in the mix.
+    /// standard skid, gravel roll and skid, wheel knock, collision) and drops the rest
+    /// (brakes, the terrain's grounds), so each sound is one frequency in the mix.
     static void giveTo(RavoVehicleController& car);
     /// The car's engine tone only.
     static void engineOnly(RavoVehicleController& car);

@@ -202,6 +202,85 @@ TEST(VehicleSounds, NoHissOnALaunchAndNoKnockOnTheFirstStep) {
     EXPECT_EQ(knocks, 0);
 }
 
+// A car standing on its springs makes no knock; dropped onto its wheels, they knock as the
+// springs take it. A sensibility above 0.25 makes the threshold negative: every wheel knocks
+// every frame.
+TEST(VehicleSounds, WheelsKnockWhenTheyDropOrRiseSharply) {
+    for (float sensibility : {0.175f, 0.3f}) {
+        CarRig rig(onTheStraight([sensibility](RavoVehicleController& c) {
+            c._sounds.sensibilityWheelImpact = sensibility;
+        }));
+        RavoVehicleController& car = rig.car();
+        AudioSource* knock = source(car.beatsOnWheelSoundAUD);
+        ASSERT_TRUE(knock);
+        rig.seconds(knock->clip()->length() + 0.1f);  // earlier knocks have run out
+        if (sensibility > 0.25f) {
+            // Four knocks a frame, each running the length of its clip.
+            const int frames = static_cast<int>(knock->clip()->length() / CarRig::kStep);
+            EXPECT_GE(knock->playCount(), 4 * frames);
+            continue;
+        }
+        for (int i = 0; i < 25; ++i) {
+            rig.frames(1);
+            ASSERT_EQ(knock->playCount(), 0) << "standing, frame " << i;
+        }
+        rig.body().teleport(rig.position() + Vec3(0.0f, 1.0f, 0.0f), car.transform().rotation());
+        rig.body().setVelocity(Vec3(0.0f));
+        int most = 0;
+        for (int i = 0; i < 75; ++i) {
+            rig.frames(1);
+            most = std::max(most, knock->playCount());
+        }
+        EXPECT_GE(most, 2) << "a drop onto four wheels";
+    }
+}
+
+// Gravel rolls under the wheels while the car does 2 m/s or more, and is silent below; a car
+// skidding on locked wheels falls silent the moment it leaves the ground.
+TEST(VehicleSounds, GravelRollsFromTwoMetresASecondAndSkidsStopInTheAir) {
+    {
+        DriveSceneOptions o;
+        o.place = [](const TestCourse& c, Vec3& p, float& heading) {
+            p = c.gravelCenter - Vec3(0.0f, 0.0f, 12.0f);
+            heading = 0.0f;
+        };
+        CarRig rig(o);
+        RavoVehicleController& car = rig.car();
+        ASSERT_EQ(car._groundSounds.groundSounds.at(0).groundTag, "Gravel");
+        AudioSource* roll = source(car.groundSoundsAUD.at(0));
+        ASSERT_TRUE(roll);
+        rig.launch(25.0f);
+        int fast = 0, slow = 0;
+        for (int i = 0; i < 250 && rig.forwardSpeed() > 0.5f; ++i) {
+            rig.drive(-0.3f, 0.0f, CarRig::kStep);
+            const float v = glm::length(rig.body().velocity());
+            if (v > 2.1f) {
+                ++fast;
+                EXPECT_TRUE(roll->isPlaying()) << v << " m/s";
+            } else if (v < 1.9f) {
+                ++slow;
+                EXPECT_FALSE(roll->isPlaying()) << v << " m/s";
+            }
+        }
+        EXPECT_GT(fast, 10);
+        EXPECT_GT(slow, 3);
+    }
+    CarRig rig(onTheStraight());
+    RavoVehicleController& car = rig.car();
+    AudioSource* skid = source(car.skiddingSoundAUD);
+    ASSERT_TRUE(skid);
+    rig.launch(70.0f);
+    car.handBrakeTrue = true;
+    rig.drive(-1.0f, 0.0f, 0.3f);
+    ASSERT_TRUE(skid->isPlaying()) << "locked wheels at speed";
+    ASSERT_GT(skid->volume(), 0.0f);
+    rig.body().teleport(rig.position() + Vec3(0.0f, 3.0f, 0.0f), car.transform().rotation());
+    rig.drive(-1.0f, 0.0f, 2 * CarRig::kStep);
+    ASSERT_EQ(car.groundedWheels, 0);
+    EXPECT_FALSE(skid->isPlaying());
+    EXPECT_EQ(skid->volume(), 0.0f);
+}
+
 // One pull of the handbrake, one ratchet; letting go re-arms it.
 TEST(VehicleSounds, HandbrakeSoundsOncePerPull) {
     CarRig rig;
