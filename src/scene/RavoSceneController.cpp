@@ -99,6 +99,12 @@ void RavoSceneController::onAwake() {
 // ---- start-up -----------------------------------------------------------------------------
 
 void RavoSceneController::onStart() {
+    // The advert interval starts counting with the first level played in the app's run,
+    // even one that a configuration error keeps from being played.
+    GameObject* adverts = engine().findWithTag("Admob");
+    admob.reset(adverts ? adverts->getComponent<AdmobService>() : nullptr);
+    if (AdmobService* a = admob.get(); a && !a->TimerEverStarted()) a->ResetAdTimer();
+
     if (error) {
         for (RavoVehicleController* v : engine().findObjectsOfType<RavoVehicleController>(true))
             v->gameObject().setActive(false);

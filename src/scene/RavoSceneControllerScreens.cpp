@@ -96,11 +96,6 @@ void RavoSceneController::InitializeUI() {
         (app && app->platform() == RuntimePlatform::Android) || (in && in->emulatesTouchScreen());
     selectControls = phone ? ControlType::mobileButton : ControlType::windows;
 
-    // The advert interval starts counting with the first level played in the app's run.
-    GameObject* adverts = engine().findWithTag("Admob");
-    admob.reset(adverts ? adverts->getComponent<AdmobService>() : nullptr);
-    if (AdmobService* a = admob.get(); a && !a->TimerEverStarted()) a->ResetAdTimer();
-
     Transform& root = transform();
     const std::string& owner = gameObject().name();
     if (Transform* canvas = root.find("Canvas")) {

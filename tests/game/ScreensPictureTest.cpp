@@ -131,10 +131,11 @@ TEST_F(ScreensPicture, TheStuckOffer) {
     ASSERT_TRUE(c().stuck);
     frames(2);
     const Image img = shot("stuck");
-    // Hung from the top of the screen: its words and its restart button.
-    expectNear(meanAround(img, at(130.0f - 100.0f, 321.0f)), 0.95f, 0.55f, 0.15f, "restart");
-    EXPECT_GT(brightestAlong(img, 321.0f, -240.0f, -60.0f), 140.0f) << "its words";
-    expectNear(meanAround(img, at(-270.0f, 350.0f)), 0.09f, 0.11f, 0.17f, "its panel");
+    // Hung from the top of the screen, below the speed panel: its words and its restart
+    // button.
+    expectNear(meanAround(img, at(130.0f - 100.0f, 271.0f)), 0.95f, 0.55f, 0.15f, "restart");
+    EXPECT_GT(brightestAlong(img, 271.0f, -240.0f, -60.0f), 140.0f) << "its words";
+    expectNear(meanAround(img, at(-270.0f, 300.0f)), 0.09f, 0.11f, 0.17f, "its panel");
 }
 
 TEST_F(ScreensPicture, TheAdvertCard) {

@@ -327,6 +327,42 @@ TEST(ButtonScheme, AHiddenButtonLetsGoOfItsFinger) {
     EXPECT_FLOAT_EQ(up.buttonInput, 0.0f);
 }
 
+TEST(ButtonScheme, TheCameraStickLooksAndTheZoomButtonsZoomAtTheirRates) {
+    Level level(Scheme::mobileButton);
+    RavoSceneController& c = level.controller();
+    level.car->cameraTypeIndice = 1;  // an orbiting camera: the camera stick and zoom show
+    // The pedal schemes' own camera gain, told apart from the joystick scheme's.
+    c.sensitivityOfMobileControls._speedJoystickCamera = 0.8f;
+    c.sensitivityOfMobileControls.speedJoystickCamera = 0.1f;
+    c.sensitivityOfMobileControls.speedScrollWheelMobile = 2.0f;
+    level.rig.frames(1, kDt);
+    Joystick& stick = *c.joystickCamera;
+    ASSERT_TRUE(stick.gameObject().activeInHierarchy());
+    ASSERT_TRUE(c.buttonScrollUp->gameObject().activeInHierarchy());
+
+    const Vec2 half = stick.getComponent<RectTransform>()->rect().size * 0.5f;
+    level.rig.touch(1, TouchAction::Down, level.rig.screenPoint(stick.gameObject()));
+    level.rig.frames(1, kDt);
+    level.rig.touch(1, TouchAction::Move,
+                    level.rig.screenPoint(stick.gameObject(), Vec2(1.0f, 0.0f) * half));
+    level.rig.frames(1, kDt);
+    EXPECT_NEAR(c.mouseXInput, 1.0f * 0.8f * 0.5f, 1e-3f);  // gain 0.8, half the way
+    EXPECT_NEAR(c.mouseYInput, 0.0f, 1e-3f);
+    EXPECT_NEAR(level.car->mouseXInput, c.mouseXInput, 1e-6f);
+    level.rig.touch(1, TouchAction::Up,
+                    level.rig.screenPoint(stick.gameObject(), Vec2(1.0f, 0.0f) * half));
+
+    // Zoom: the button's value times the frame and the zoom speed, every frame it is held.
+    level.rig.touch(2, TouchAction::Down, level.rig.screenPoint(c.buttonScrollUp->gameObject()));
+    level.rig.frames(6, kDt);
+    EXPECT_NEAR(c.mouseScrollWheelInput, 1.0f * kDt * 2.0f, 1e-5f);
+    EXPECT_NEAR(level.car->mouseScrollWheelInput, 0.2f, 1e-5f);
+    level.rig.touch(2, TouchAction::Up, level.rig.screenPoint(c.buttonScrollUp->gameObject()));
+    level.rig.touch(3, TouchAction::Down, level.rig.screenPoint(c.buttonScrollDown->gameObject()));
+    level.rig.frames(6, kDt);
+    EXPECT_NEAR(c.mouseScrollWheelInput, -0.2f, 1e-5f) << "the other way";
+}
+
 /// Restores the app-wide tilt multiplier when a test has changed it.
 struct TiltMultiplierGuard {
     float kept = Sensitivity::TILT_MULTIPLIER;

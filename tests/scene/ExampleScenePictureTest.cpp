@@ -122,9 +122,10 @@ TEST_F(ExampleScenePicture, OnFootByDayAndByNight) {
     standByTheDoor(ravo);
     const Image day = shot("on-foot-day");
     ASSERT_TRUE(c_->enterOrExitVehicleText->enabled()) << "the hint is up";
-    // The hint's lettering, in the upper middle of the screen (320 of 1080 below the top).
+    // The hint's lettering, in the upper middle of the screen (360 of 1080 below the top,
+    // under the place of the stuck offer).
     const float s = kH / 1080.0f;
-    EXPECT_GT(brightestAlong(day, kH - 350.0f * s, kW * 0.3f, kW * 0.7f), 200.0f) << "the hint";
+    EXPECT_GT(brightestAlong(day, kH - 390.0f * s, kW * 0.3f, kW * 0.7f), 200.0f) << "the hint";
     EXPECT_GT(redPixels(day), 300) << "the red car fills the view";
     const Rgb sky = meanAround(day, Vec2(kW * 0.5f, kH - 10.0f));
     EXPECT_GT(sky.b, sky.r) << "a blue sky by day " << sky;

@@ -268,6 +268,57 @@ INSTANTIATE_TEST_SUITE_P(Screens, TouchLayout,
                                            Screen{"Tablet4by3", Vec2(1440.0f, 1080.0f)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In a real level the touch controls share the screen with the level's HUD (the speed and
+// the level, top left) and the rear-view strip (top right): neither may hide a control, nor a
+// control the speed.
+class TouchLayoutInALevel : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(TouchLayoutInALevel, ControlsKeepClearOfTheHudAndTheRearView) {
+    const Screen& s = GetParam();
+    Options o;
+    o.headless = true;
+    o.touch = true;
+    o.display.width = static_cast<int>(s.pixels.x);
+    o.display.height = static_cast<int>(s.pixels.y);
+    o.prefs = test::tempDir(std::string("touch-level-") + s.name) + "/prefs.json";
+    GameHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(o, error)) << error;
+    Engine& engine = host.engine();
+    ASSERT_TRUE(engine.loadSceneNow("Level1"));
+    test::runFrames(engine, 2);
+    auto* c = engine.find("ControlGravi")->getComponent<RavoSceneController>();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->selectControls, Scheme::mobileButton);
+
+    std::vector<std::pair<std::string, UiRect>> hud;
+    for (const char* name : {"KeltGauges", "RearView"}) {
+        GameObject* o = engine.find(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_TRUE(o->activeInHierarchy()) << name << " is shown in a level";
+        hud.emplace_back(name, o->getComponent<RectTransform>()->screenRect());
+    }
+    // Every control the controller may show, whatever the scheme and the car.
+    Transform* controls = c->transform().find("Canvas/Default");
+    ASSERT_NE(controls, nullptr);
+    for (Transform* t : controls->children()) t->gameObject().setActive(true);
+    host.ui().layout();
+    for (Transform* t : controls->children()) {
+        const UiRect r = t->gameObject().getComponent<RectTransform>()->screenRect();
+        for (const auto& [name, h] : hud) {
+            const bool apart = r.max().x <= h.min.x || h.max().x <= r.min.x ||
+                               r.max().y <= h.min.y || h.max().y <= r.min.y;
+            EXPECT_TRUE(apart) << t->gameObject().name() << " and " << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TouchLayoutInALevel,
+                         ::testing::Values(Screen{"Wide16by9", Vec2(1280.0f, 720.0f)},
+                                           Screen{"Phone20by9", Vec2(2400.0f, 1080.0f)},
+                                           Screen{"Tablet4by3", Vec2(1440.0f, 1080.0f)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a desktop acting as a phone ------------------------------------------------------------
 
 TEST(LevelUi, WithTouchTheDesktopShowsTheTouchControlsAndTheMouseIsAFinger) {

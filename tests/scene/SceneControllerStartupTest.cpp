@@ -4,6 +4,7 @@
 
 #include "SceneRig.h"
 #include "platform/core/Log.h"
+#include "services/AdmobService.h"
 
 namespace sky {
 namespace {
@@ -51,7 +52,11 @@ TEST(SceneControllerStartup, ASharedKeySwitchesEveryVehicleOffEvenWithBothComman
     LogCapture log;
     RavoVehicleController *first = nullptr, *second = nullptr;
     GameObject* walker = nullptr;
+    AdmobService* adverts = nullptr;
     rig.build([&] {
+        GameObject& ads = rig.engine.createObject("Adverts");
+        ads.setTag("Admob");
+        adverts = &ads.addComponent<AdmobService>();
         // The engine key moved onto the horn's, and both commands switched off.
         rig.levelUi({{"controls",
                       {{"startTheVehicle", "B"},
@@ -71,6 +76,8 @@ TEST(SceneControllerStartup, ASharedKeySwitchesEveryVehicleOffEvenWithBothComman
     EXPECT_FALSE(first->gameObject().activeSelf());
     EXPECT_FALSE(second->gameObject().activeSelf());
     EXPECT_FALSE(test::uiObject(rig.controller(), "Canvas")->activeSelf()) << "no UI is set up";
+    // The advert interval still starts with this first level of the run.
+    EXPECT_TRUE(adverts->TimerEverStarted());
     // Every frame of the error state only brings the player back.
     walker->setActive(false);
     rig.frames(1);
