@@ -23,25 +23,38 @@ void quietEngine() {
 
 namespace {
 
+fs::path makeScratchFolder() {
+    // In memory where there is such a folder: the stores sync every file and folder they
+    // touch, which on a disk would slow the fuzzer to a crawl. SKYWAY_FUZZ_SCRATCH names
+    // another place (the test that checks the folder goes at exit uses one of its own).
+    std::error_code ec;
+    const char* chosen = std::getenv("SKYWAY_FUZZ_SCRATCH");
+    const fs::path base = chosen && *chosen                  ? fs::path(chosen)
+                          : fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
+                                                             : fs::temp_directory_path();
+    std::string pattern = (base / "skyway-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("skyway fuzz: cannot make a scratch folder");
+        std::abort();
+    }
+    return fs::path(pattern);
+}
+
+void removeScratchFolder();
+
 const fs::path& scratchFolder() {
-    static const fs::path folder = [] {
-        // In memory where there is such a folder: the stores sync every file and folder
-        // they touch, which on a disk would slow the fuzzer to a crawl.
-        std::error_code ec;
-        const fs::path base =
-            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "skyway-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("skyway fuzz: cannot make a scratch folder");
-            std::abort();
-        }
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratchFolder(), ec);
-        });
-        return fs::path(pattern);
-    }();
+    static const fs::path folder = makeScratchFolder();
+    // Registered once the folder's name is made, so that at exit the removal runs before
+    // the name is destroyed (registered while it was being made, the removal would come
+    // after and read a freed name, and every run would leave its folder behind).
+    static const int removal = std::atexit(removeScratchFolder);
+    (void)removal;
     return folder;
+}
+
+void removeScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(scratchFolder(), ec);
 }
 
 }  // namespace

@@ -278,10 +278,16 @@ bool checkCombination(Options& o, std::string& error) {
         for (const std::string_view s : playerCarScenes())
             scenes += (scenes.empty() ? "" : ", ") + std::string(s);
         scenes += ", Level1 to Level60";
+        // Without a scene named, the game opens on its main menu: say so, since the user
+        // named no scene that could be wrong.
+        const std::string where = o.scene.empty()
+                                      ? ", and without --scene or --level the game starts in \"" +
+                                            std::string(kFirstSceneName) +
+                                            "\", which has none; add --scene or --level"
+                                      : ", and scene \"" + o.scene + "\" has none";
         error = (car.size() == 1 ? "option " : "options ") + names +
-                (car.size() == 1 ? " is" : " are") + " for the player's car, and scene \"" +
-                (o.scene.empty() ? std::string(kFirstSceneName) : o.scene) +
-                "\" has none (the scenes with a car: " + scenes + ")";
+                (car.size() == 1 ? " is" : " are") + " for the player's car" + where +
+                " (the scenes with a car: " + scenes + ")";
         return false;
     }
     if (o.audioOut && o.noSound) {

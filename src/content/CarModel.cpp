@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "content/CarModelNames.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
@@ -159,15 +158,19 @@ std::shared_ptr<const GltfModel> LoadCarModel(const std::string& path, std::stri
 
 bool ReadCarModelFile(const std::string& relative, CarModelFile& out, std::string* error) {
     const std::string path = assetPath(relative);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the car's model file";
+    // A designer's file like any other data file: only a regular file within the limit, a
+    // syntax error placed by line and column.
+    std::string text, why;
+    if (!readDataFile(path, kMaxDataFileBytes, text, &why)) {
+        if (error) *error = path + ": cannot open the car's model file: " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const Json json = Json::parse(text.str(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    Json json;
+    if (!parseJsonText(text, kMaxJsonDepth, json, &why)) {
+        if (error) *error = path + ": " + why;
+        return false;
+    }
+    if (!json.is_object()) {
         if (error) *error = path + ": not a JSON object";
         return false;
     }
@@ -181,6 +184,11 @@ bool ReadCarModelFile(const std::string& relative, CarModelFile& out, std::strin
     for (const std::string& w : ctx.warnings) Log::warning(w);
     if (file.model.empty()) {
         if (error) *error = path + ": /model: no model named";
+        return false;
+    }
+    // The model is an asset: named below the assets root, never anywhere else on the disk.
+    if (!validAssetPath(file.model, &why)) {
+        if (error) *error = path + ": /model: model file " + quotedText(file.model) + ": " + why;
         return false;
     }
     out = std::move(file);

@@ -95,6 +95,10 @@ TEST_P(CarOptionsPerScene, ApplyWhereThereIsACarAndAreRefusedElsewhere) {
         EXPECT_NE(error.find(option[0]), std::string::npos) << error;
         const std::string named = *c.scene ? c.scene : "MainMenuScene";
         EXPECT_NE(error.find("\"" + named + "\""), std::string::npos) << error;
+        // With no scene asked for, the user is told where the game starts and what to add.
+        EXPECT_EQ(error.find("without --scene or --level the game starts in") != std::string::npos,
+                  !*c.scene)
+            << error;
     }
 }
 
@@ -366,6 +370,16 @@ TEST(Executable, RepeatedOptionsAndCarOptionsWithoutACarExitTwo) {
     EXPECT_EQ(noCar.status, 2);
     EXPECT_NE(noCar.out.find("--autopilot"), std::string::npos) << noCar.out;
     EXPECT_NE(noCar.out.find("\"Empty\""), std::string::npos) << noCar.out;
+    // The game opens on its main menu, which has no car: a drive with no scene named is
+    // refused, saying where the game starts and what to add.
+    ExeRun menu = runExe("--headless --frames 1 --drive d.txt --car c.json " + prefs);
+    EXPECT_EQ(menu.status, 2);
+    EXPECT_NE(menu.out.find("options --drive and --car are for the player's car, and without "
+                            "--scene or --level the game starts in \"MainMenuScene\", which has "
+                            "none; add --scene or --level"),
+              std::string::npos)
+        << menu.out;
+    EXPECT_NE(menu.out.find("usage: skyway"), std::string::npos) << menu.out;
 }
 
 // A designer's drive, car and telemetry reach the sandbox's car as they reach the test

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -327,6 +328,7 @@ TEST_P(CarOptionsApply, ToThePlayersCar) {
         o.seconds = 6.0;
         o.prefs = dir + "/prefs.json";
         o.autopilot = true;
+        o.telemetry = dir + "/autopilot.csv";
         GameHost host;
         std::string error;
         ASSERT_TRUE(host.start(o, error)) << error;
@@ -334,12 +336,26 @@ TEST_P(CarOptionsApply, ToThePlayersCar) {
         const auto* c = host.engine().findObjectOfType<RavoVehicleController>();
         ASSERT_TRUE(c);
         EXPECT_EQ(c->_vehicleState, RavoVehicleController::ControlState::isAI);
-        EXPECT_GT(glm::length(c->transform().position() - Vec3(0.0f)), 5.0f)
+        // From where the car stood at the first step (x, y, z follow the time) to the last.
+        std::istringstream rows(readWhole(*o.telemetry));
+        std::vector<Vec3> at;
+        std::string line;
+        std::getline(rows, line);  // the header
+        while (std::getline(rows, line)) {
+            Vec3 p(0.0f);
+            ASSERT_EQ(std::sscanf(line.c_str(), "%*[^,],%f,%f,%f", &p.x, &p.y, &p.z), 3) << line;
+            at.push_back(p);
+        }
+        ASSERT_EQ(at.size(), 300u) << "no telemetry of the AI's car";
+        EXPECT_GT(glm::length(at.back() - at.front()), 20.0f)
             << "the autopilot did not drive the car";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, CarOptionsApply, ::testing::Values("sandbox", "TestCourse"),
+// Where a player's car is, the options reach it: the proving grounds, a level built from its
+// file and a level still on its stand-in road.
+INSTANTIATE_TEST_SUITE_P(Scenes, CarOptionsApply,
+                         ::testing::Values("sandbox", "TestCourse", "Level1", "Level13"),
                          [](const auto& info) { return std::string(info.param); });
 
 // A drive file is the player's hands whatever control scheme the platform picks: acting as

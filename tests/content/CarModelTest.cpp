@@ -3,6 +3,7 @@
 // writes the same bytes every time; the prefab puts each object into the record that drives
 // it; a broken or foreign model is reported without stopping the car.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -369,24 +370,39 @@ TEST(CarModelTest, ACarWhoseModelCannotBeReadDrivesWithoutIt) {
     struct Case {
         const char* name;
         std::string text;  ///< the car's model file; empty: no such file
-        const char* expected;
+        std::string expected;
     };
-    const std::string missingModel = dir + "/none.glb";
-    { std::ofstream(dir + "/broken.glb") << "glTF this is not"; }
+    const std::string outside = dir + "/outside.glb";
+    { std::ofstream(outside) << "glTF this is not"; }
     const Case cases[] = {
-        {"no model file", "", "cannot open the car's model file"},
-        {"not JSON", "{ \"model\": ", "not a JSON object"},
+        {"no model file", "", "cannot open the car's model file: no such file"},
+        // No writer: read the usual way, the car's start would wait for one for ever.
+        {"a FIFO for a model file", "<fifo>",
+         "cannot open the car's model file: it is a FIFO (named pipe), not a regular file"},
+        {"not JSON", "{ \"model\": ",
+         ": line 1, column 12: syntax error while parsing value - unexpected end of input"},
+        {"not an object", "[]", "not a JSON object"},
         {"wrong type", "{ \"model\": 3 }", "/model"},
         {"no model named", "{ \"model\": \"\" }", "no model named"},
-        {"missing model", "{ \"model\": \"" + missingModel + "\" }",
-         "none.glb: cannot open the file"},
-        {"broken model", "{ \"model\": \"" + dir + "/broken.glb\" }", "broken.glb: "},
+        {"missing model", R"({ "model": "models/no-such-car.glb" })",
+         "no-such-car.glb: cannot open the file"},
+        // A file of the assets that is no model.
+        {"broken model", R"({ "model": "levels/README.md" })",
+         "README.md: neither a binary glTF file"},
+        // Names outside the assets are refused, whether or not there is a file.
+        {"absolute model name", "{ \"model\": \"" + outside + "\" }",
+         "/model: model file \"" + outside + "\": file paths are relative to the assets root"},
+        {"model name climbing out", R"({ "model": "../../outside.glb" })",
+         "/model: model file \"../../outside.glb\": file paths may not leave the assets root"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir + "/model" + std::to_string(n++) + ".json";
-        if (!c.text.empty()) std::ofstream(path) << c.text;
+        if (c.text == "<fifo>")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else if (!c.text.empty())
+            std::ofstream(path) << c.text;
         LogCapture log;
         CarSpawn spawn;
         spawn.modelFile = path;
