@@ -182,6 +182,16 @@ ExeRun runExe(const std::string& args, const std::string& env = {}) {
     return r;
 }
 
+// The first thing a player's terminal shows is the game starting on its menu: no warning and
+// no error belongs there.
+TEST(Executable, TheMenuStartsWithoutAWarningOrAnError) {
+    const std::string prefs = test::tempDir("cli-menu-start") + "/prefs.json";
+    const ExeRun r = runExe("--headless --frames 30 --prefs " + prefs);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+}
+
 TEST(Executable, ExitStatusesAndTexts) {
     const std::string prefs = "--prefs /tmp/skyway-cli-test-prefs.json";
     ExeRun help = runExe("--help");

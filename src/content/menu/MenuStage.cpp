@@ -15,6 +15,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/Renderer.h"
+#include "scene/RavoSceneController.h"
 
 namespace sky {
 namespace {
@@ -90,6 +91,9 @@ void MenuStage::onAwake() {
     std::vector<std::string> problems;
     if (GameObject* made = spawnCar(e, spawn, &problems)) {
         car_.reset(made);
+        // The car brought its scene controller along; it is the one to start in.
+        if (auto* controller = RavoSceneController::findInScene(e))
+            controller->startingVehicleName = made->name();
         // Parked for good: nothing pushes it, nothing drives it.
         if (auto* body = made->getComponent<Rigidbody>()) {
             body->setIsKinematic(true);

@@ -174,7 +174,7 @@ void RavoVehicleController::EnableDisableSfx() {
     // also mutes are the ones named for it; every other sound of the car (horn, siren, wind,
     // blinkers, brakes, the ground) must fall silent with them, or a player who switched
     // sound off would still hear the horn.
-    const bool off = !playingEnabled(engine()) != 0;
+    const bool off = !playingEnabled(engine());
     for (SceneRef* r : {&engineSoundAUD, &skiddingSoundAUD, &beatsSoundAUD, &beatsOnWheelSoundAUD,
                         &flashingSoundAUD, &hornSoundAUD, &sirenSoundAUD, &handBrakeSoundAUD,
                         &airBrakeSoundAUD, &windSoundAUD})
