@@ -119,8 +119,12 @@ public:
         T& ref = *s;
         systemIndex_[std::type_index(typeid(T))] = s.get();
         systems_.push_back(std::move(s));
+        ++systemsAdded_;
         return ref;
     }
+    /// How many systems have been added so far: a component that keeps what it looked up
+    /// among the systems asks again only when this has moved.
+    std::uint64_t systemsAdded() const { return systemsAdded_; }
     template <class T>
     T* system() const {
         auto it = systemIndex_.find(std::type_index(typeid(T)));
@@ -194,6 +198,7 @@ private:
     std::vector<RunningRoutine> routines_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemIndex_;
+    std::uint64_t systemsAdded_ = 0;
     SceneRegistry scenes_;
     SceneRef activeScene_;
     std::optional<SceneEntry> pendingScene_;
