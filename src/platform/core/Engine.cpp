@@ -277,8 +277,20 @@ void Engine::processDestroyQueue() {
 }
 
 void Engine::compact() {
-    if (!needsCompact_ || hookDepth_ > 0) return;
+    if (hookDepth_ > 0) return;
+    if (!needsCompact_) {
+        // Only timed sequences ended (a gear change, a horn's timer): their list alone is
+        // tidied, not every object's component list.
+        if (!routinesFinished_) return;
+        routinesFinished_ = false;
+        cleanupSteps_ += routines_.size();
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                       [](const RunningRoutine& r) { return r.finished; }),
+                        routines_.end());
+        return;
+    }
     needsCompact_ = false;
+    routinesFinished_ = false;
     cleanupSteps_ += components_.size() + startQueue_.size() + routines_.size() + unborn_.size() +
                      objects_.size();
     auto deadComp = [](Component* c) { return c->dead_; };
@@ -461,7 +473,7 @@ void Engine::driveRoutine(std::size_t index) {
             if (!parent) {
                 r.handle = {};
                 r.finished = true;
-                needsCompact_ = true;
+                routinesFinished_ = true;
                 return;
             }
             parent.promise().child = {};
@@ -492,7 +504,7 @@ void Engine::destroyRoutine(RunningRoutine& r) {
     r.handle = {};
     r.finished = true;
     r.stop = false;
-    needsCompact_ = true;
+    routinesFinished_ = true;
 }
 
 void Engine::stopRoutines(Component& owner) {

@@ -225,7 +225,8 @@ private:
     std::uint64_t nextObjectId_ = 1;
     int buildDepth_ = 0;
     int hookDepth_ = 0;
-    bool needsCompact_ = false;
+    bool needsCompact_ = false;      // components or objects were destroyed
+    bool routinesFinished_ = false;  // only timed sequences ended
     std::uint64_t cleanupSteps_ = 0;
     bool quitRequested_ = false;
     std::vector<std::size_t> runningRoutines_;  // indices of sequences on the call stack
