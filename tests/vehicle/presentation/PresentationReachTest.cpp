@@ -58,16 +58,33 @@ TEST(PresentationReach, AnAiCarIsThinnedOnlyWhereNothingDrawsOrPlaysAndNotOnceTh
             EXPECT_GT(meshGap(ai), 1.0f);
 
         // The player leaves his car for the AI car: it is heard and drawn at once.
-        player.ExitTheVehicle();
-        ai.AISettings._enableTheUseOfAI = false;
-        ai.AISettings.AIIsActive = false;
-        ai.EnterInVehicle(true);
+        auto takeOver = [&] {
+            player.ExitTheVehicle();
+            ai.AISettings._enableTheUseOfAI = false;
+            ai.AISettings.AIIsActive = false;
+            ai.EnterInVehicle(true);
+            ai.verticalInput = 0.7f;
+        };
+        takeOver();
         ASSERT_TRUE(ai.withThePlayer());
-        const int knocks = source(ai.beatsOnWheelSoundAUD)->playCount();
-        ai.verticalInput = 0.7f;
         rig.frames(1);
         EXPECT_LT(meshGap(ai), 1e-4f);
         EXPECT_GT(source(ai.engineSoundAUD)->volume(), 0.0f);
+
+        // Back to the AI, and skipped again, the car's wheel heights for the knocks grow
+        // old (here, far off); taken over once more, a jump from them is no knock.
+        rig.frames(10);
+        ai.ExitTheVehicle();
+        ai.AISettings._enableTheUseOfAI = true;
+        ai.AISettings.AIIsActive = true;
+        ai.EnterInVehicle(false);
+        player.EnterInVehicle(true);
+        rig.frames(10);
+        ASSERT_FALSE(ai.withThePlayer());
+        ai.lastRightFrontPositionY += 1.0f;
+        takeOver();
+        const int knocks = source(ai.beatsOnWheelSoundAUD)->playCount();
+        rig.frames(1);
         EXPECT_EQ(source(ai.beatsOnWheelSoundAUD)->playCount(), knocks);
     }
 }
