@@ -84,10 +84,13 @@ void RavoVehicleController::onUpdate() {
         startRoutine(StartEngineCoroutine(true));
     }
 
-    VehicleSoundsFunction();
-    if (enableLightsOnStart) LightsManager();
-    UpdateWheelMeshes();
-    ParticlesEmitter();
+    // A car nobody can hear or see leaves out what only a listener or a picture would show.
+    if (soundsInReach()) VehicleSoundsFunction();
+    if (drawnInReach()) {
+        if (enableLightsOnStart) LightsManager();
+        UpdateWheelMeshes();
+        ParticlesEmitter();
+    }
     if (driven() && automaticGears) AutomaticGears();
     VehicleRPMFunction();
     FuelManager();
@@ -168,7 +171,8 @@ Vec3 RavoVehicleController::carLocalPoint(const Vec3& world) const {
 
 void RavoVehicleController::onLateUpdate() {
     if (enableSkidMarksOnStart) {
-        if (KMh > 0.01f) {
+        // Unseen, a car lays no marks; once seen it starts a new trail where it then is.
+        if (KMh > 0.01f && !drawingSkipped_) {
             CheckGroundForSKidMarks();
         } else {
             for (int i = 0; i < wheelCount(); ++i)

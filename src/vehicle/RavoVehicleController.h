@@ -16,6 +16,7 @@
 //   VehiclePresentationHooks.cpp  the calls into cameras, sounds, lights, particles, skid
 //                               marks, damage, wheel meshes and gauges; the cameras' work
 //                               is in presentation/VehicleCameraRig and VehicleCameraMoves
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -378,6 +379,17 @@ public:
     WheelClass* wheelRecord(int index);
     int wheelCount() const { return 4 + static_cast<int>(_wheels.extraWheels.size()); }
 
+    /// The car the player is with: his own, the scene's current car, or one seen through its
+    /// own cameras (a spectator's view). Its sounds and looks are always worked out.
+    bool withThePlayer() const;
+    /// Whether this frame's sound rules can matter: for the car the player is with always;
+    /// for any other car only while the game plays sound out (a device that is not silent)
+    /// or its horn is under way (the horn's timer is car state).
+    bool soundsInReach();
+    /// Whether anything can draw this car: for the car the player is with always; for any
+    /// other car only while the game has a renderer.
+    bool drawnInReach();
+
 private:
     // What the physics step's rules read of a wheel, gathered once per step on first use and
     // shared: its contact, its mount's pose and the grip entry its ground matches. Outside
@@ -405,6 +417,14 @@ private:
     float stepGravityY();
 
     bool checkWiringOnEnable_ = false;  ///< settings came from a file since the last check
+    // A car nobody can hear or see (AI cars and ghosts in a headless run) skips its sound
+    // rules, lamps, wheel meshes, particles and skid marks; its driving never. These say
+    // what the game's systems allow, looked up again only when a system is added, and
+    // whether the car skipped last frame, so it picks the rules up where they stand.
+    std::uint64_t reachLookedUpAt_ = ~std::uint64_t{0};
+    bool soundPlaysOut_ = true, somethingDraws_ = true;
+    bool soundsSkipped_ = false, drawingSkipped_ = false;
+    void lookUpReach();
     void handSubstepsToWheels();
     RavoSceneController* findOrCreateSceneController();
     bool allMainWheelsGrounded() const {

@@ -4,8 +4,11 @@
 // then does nothing.
 #include <cmath>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Renderer.h"
+#include "scene/RavoSceneController.h"
 #include "vehicle/RavoVehicleController.h"
 #include "vehicle/presentation/Gauges.h"
 #include "vehicle/presentation/SkidMarks.h"
@@ -73,6 +76,45 @@ Routine RavoVehicleController::ShakeCameras(float shakeValue, bool returnStartPo
     }
     if (GameObject* o = camera.get(); o && returnStartPosition)
         o->transform().setLocalPosition(rest);
+}
+
+// ---- who can hear and see the car ---------------------------------------------------------
+
+bool RavoVehicleController::withThePlayer() const {
+    if (_vehicleState == ControlState::isPlayer) return true;
+    if (const RavoSceneController* scene = _sceneController.get();
+        scene && scene->vehicleCode.get() == this)
+        return true;
+    for (const CameraTypeClass& c : _cameras.cameras)
+        if (const GameObject* o = c._camera.get(); o && o->activeInHierarchy()) return true;
+    return false;
+}
+
+void RavoVehicleController::lookUpReach() {
+    Engine& e = engine();
+    if (reachLookedUpAt_ == e.systemsAdded()) return;
+    reachLookedUpAt_ = e.systemsAdded();
+    const AudioSystem* audio = e.system<AudioSystem>();
+    soundPlaysOut_ = audio && !audio->device().isSilent();
+    somethingDraws_ = e.system<Renderer>() != nullptr;
+}
+
+bool RavoVehicleController::soundsInReach() {
+    lookUpReach();
+    const bool inReach = soundPlaysOut_ || hornIsOn || withThePlayer();
+    // Back in reach: the wheel heights for the knocks are from long ago, and a jump between
+    // them and now is no knock.
+    if (inReach && soundsSkipped_) wheelHeightsSettled = false;
+    soundsSkipped_ = !inReach;
+    return inReach;
+}
+
+bool RavoVehicleController::drawnInReach() {
+    lookUpReach();
+    const bool inReach = somethingDraws_ || withThePlayer();
+    if (!inReach && !drawingSkipped_) VehicleParticles::StopEmitting(*this);
+    drawingSkipped_ = !inReach;
+    return inReach;
 }
 
 // ---- the rest of the presentation ---------------------------------------------------------

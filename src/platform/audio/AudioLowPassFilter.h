@@ -7,7 +7,7 @@
 
 namespace sky {
 
-class AudioLowPassFilter : public Component {
+class AudioLowPassFilter final : public Component {
 public:
     float cutoffFrequency() const { return cutoffFrequency_; }  ///< Hz
     void setCutoffFrequency(float hz);

@@ -21,7 +21,7 @@ namespace sky {
 
 class AudioSystem;
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
 public:
     AudioSource() = default;
     ~AudioSource() override;

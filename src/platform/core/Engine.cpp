@@ -1,13 +1,18 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/core/Log.h"
 
 namespace sky {
 
-Engine::Engine() = default;
+namespace {
+std::atomic<std::uint64_t> gEngineSerials{0};
+}  // namespace
+
+Engine::Engine() : serial_(++gEngineSerials) {}
 
 Engine::~Engine() {
     // Tear the scene down in order so that every component sees its disable and destroy.
@@ -68,21 +73,48 @@ void Engine::registerComponent(Component& c) {
 }
 
 void Engine::callHook(HookCallers& callers, bool Component::*hasNone, void (Component::*hook)()) {
+    // The list holds only the components that would be called, so a scene with many dormant
+    // ones (screens not shown, touch controls on a desktop) costs nothing for them; it is
+    // made again whenever a component comes to life, goes or starts.
     if (callers.stale) {
         callers.list.clear();
         for (Component* c : components_)
-            if (!(c->*hasNone)) callers.list.push_back(c);
+            if (!(c->*hasNone) && c->live_ && c->started_) callers.list.push_back(c);
         callers.stale = false;
     }
     // Components added by a hook wait for the next pass, as they always have; none goes away
     // before the frame ends.
+    const std::size_t registered = components_.size();
+    const bool outerCameToLife = cameToLifeInPass_;
+    cameToLifeInPass_ = false;
     const std::size_t n = callers.list.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    Component* last = nullptr;
+    for (std::size_t i = 0; i < n && !cameToLifeInPass_; ++i) {
         Component* c = callers.list[i];
         if (!c->live_ || !c->started_) continue;
+        last = c;
         (c->*hook)();
         if (c->*hasNone) callers.stale = true;
     }
+    if (cameToLifeInPass_) {
+        // A hook brought a started component back to life (it was switched off and on
+        // again): it is not on the list, yet it is called in this pass if it comes later,
+        // so the rest of the pass goes through every component in order.
+        std::size_t from = 0;
+        if (last) {
+            from = static_cast<std::size_t>(
+                std::find(components_.begin(), components_.begin() + registered, last) -
+                components_.begin());
+            ++from;
+        }
+        for (std::size_t j = from; j < registered; ++j) {
+            Component* c = components_[j];
+            if (c->*hasNone || !c->live_ || !c->started_) continue;
+            (c->*hook)();
+            if (c->*hasNone) callers.stale = true;
+        }
+    }
+    cameToLifeInPass_ = outerCameToLife;
 }
 
 void Engine::deliverActivation(GameObject& o, bool nowActive) {
@@ -108,6 +140,8 @@ void Engine::deliverActivation(GameObject& o, bool nowActive) {
 
 void Engine::setComponentLive(Component& c, bool live) {
     c.live_ = live;
+    hookCallersStale();
+    if (live) cameToLifeInPass_ = true;
     if (live) {
         c.onEnable();
         if (!c.started_ && !c.startQueued_) {
@@ -243,8 +277,20 @@ void Engine::processDestroyQueue() {
 }
 
 void Engine::compact() {
-    if (!needsCompact_ || hookDepth_ > 0) return;
+    if (hookDepth_ > 0) return;
+    if (!needsCompact_) {
+        // Only timed sequences ended (a gear change, a horn's timer): their list alone is
+        // tidied, not every object's component list.
+        if (!routinesFinished_) return;
+        routinesFinished_ = false;
+        cleanupSteps_ += routines_.size();
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                       [](const RunningRoutine& r) { return r.finished; }),
+                        routines_.end());
+        return;
+    }
     needsCompact_ = false;
+    routinesFinished_ = false;
     cleanupSteps_ += components_.size() + startQueue_.size() + routines_.size() + unborn_.size() +
                      objects_.size();
     auto deadComp = [](Component* c) { return c->dead_; };
@@ -288,6 +334,7 @@ void Engine::runPendingStarts() {
             c->startQueued_ = false;
             if (c->dead_ || c->destroyed_ || c->started_ || !c->live_) continue;
             c->started_ = true;
+            hookCallersStale();
             c->onStart();
         }
     }
@@ -426,7 +473,7 @@ void Engine::driveRoutine(std::size_t index) {
             if (!parent) {
                 r.handle = {};
                 r.finished = true;
-                needsCompact_ = true;
+                routinesFinished_ = true;
                 return;
             }
             parent.promise().child = {};
@@ -457,7 +504,7 @@ void Engine::destroyRoutine(RunningRoutine& r) {
     r.handle = {};
     r.finished = true;
     r.stop = false;
-    needsCompact_ = true;
+    routinesFinished_ = true;
 }
 
 void Engine::stopRoutines(Component& owner) {

@@ -119,15 +119,34 @@ public:
         T& ref = *s;
         systemIndex_[std::type_index(typeid(T))] = s.get();
         systems_.push_back(std::move(s));
+        ++systemsAdded_;
         return ref;
     }
+    /// How many systems have been added so far: a component that keeps what it looked up
+    /// among the systems asks again only when this has moved.
+    std::uint64_t systemsAdded() const { return systemsAdded_; }
     template <class T>
     T* system() const {
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        if (it != systemIndex_.end()) return static_cast<T*>(it->second);
-        for (const auto& s : systems_)
-            if (auto* p = dynamic_cast<T*>(s.get())) return p;
-        return nullptr;
+        // Components ask every frame; the answer for each class is kept until a system is
+        // added, per engine (each has a serial number of its own) and per thread.
+        struct Kept {
+            std::uint64_t engine = 0, added = 0;
+            T* found = nullptr;
+        };
+        static thread_local Kept kept;
+        if (kept.engine == serial_ && kept.added == systemsAdded_) return kept.found;
+        T* found = nullptr;
+        if (auto it = systemIndex_.find(std::type_index(typeid(T))); it != systemIndex_.end()) {
+            found = static_cast<T*>(it->second);
+        } else {
+            for (const auto& s : systems_)
+                if (auto* p = dynamic_cast<T*>(s.get())) {
+                    found = p;
+                    break;
+                }
+        }
+        kept = {serial_, systemsAdded_, found};
+        return found;
     }
     /// Tells every component and system that the app goes to the background or returns.
     void notifyApplicationPause(bool paused);
@@ -181,6 +200,7 @@ private:
     };
     void callHook(HookCallers& callers, bool Component::*hasNone, void (Component::*hook)());
     HookCallers updateCallers_, fixedUpdateCallers_, lateUpdateCallers_;
+    bool cameToLifeInPass_ = false;  // a component came to life during the current hook pass
     void hookCallersStale() {
         updateCallers_.stale = fixedUpdateCallers_.stale = lateUpdateCallers_.stale = true;
     }
@@ -194,6 +214,8 @@ private:
     std::vector<RunningRoutine> routines_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemIndex_;
+    std::uint64_t systemsAdded_ = 0;
+    std::uint64_t serial_;  // never 0, never shared with another engine of the process
     SceneRegistry scenes_;
     SceneRef activeScene_;
     std::optional<SceneEntry> pendingScene_;
@@ -203,7 +225,8 @@ private:
     std::uint64_t nextObjectId_ = 1;
     int buildDepth_ = 0;
     int hookDepth_ = 0;
-    bool needsCompact_ = false;
+    bool needsCompact_ = false;      // components or objects were destroyed
+    bool routinesFinished_ = false;  // only timed sequences ended
     std::uint64_t cleanupSteps_ = 0;
     bool quitRequested_ = false;
     std::vector<std::size_t> runningRoutines_;  // indices of sequences on the call stack

@@ -53,9 +53,15 @@ public:
         for (const auto& c : components_) {
             Component* raw = c.get();
             if (raw->dead_) continue;
-            // Most lookups name the component's own class, which needs no walk of its bases.
-            if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
-            if (auto* p = dynamic_cast<T*>(raw)) return p;
+            // Most lookups name the component's own class, which needs no walk of its bases;
+            // a class nothing derives from needs none at all.
+            const std::type_info& type = typeid(*raw);
+            if (&type == &typeid(T)) return static_cast<T*>(raw);
+            if constexpr (std::is_final_v<T>) {
+                if (type == typeid(T)) return static_cast<T*>(raw);
+            } else if (auto* p = dynamic_cast<T*>(raw)) {
+                return p;
+            }
         }
         return nullptr;
     }

@@ -145,19 +145,23 @@ void ParticleSystem::simulate(float dt) {
     if (!finitePositive(dt)) return;
     dt = std::min(dt, 1.0f);
 
-    // Age and move the living.
-    Vec3 gravity(0.0f, -9.81f * (std::isfinite(gravityModifier) ? gravityModifier : 0.0f), 0.0f);
-    if (simulationSpace == SimulationSpace::Local)
-        gravity = glm::inverse(transform().rotation()) * gravity;
-    float keep = std::isfinite(drag) && drag > 0 ? std::exp(-drag * dt) : 1.0f;
-    for (Particle& p : particles_) {
-        p.age += dt;
-        p.velocity = p.velocity * keep + gravity * dt;
-        p.position += p.velocity * dt;
+    // Age and move the living. Most systems of a scene are empty most of the time (a car's
+    // dust off the dusty ground, its smoke at speed): they skip the pull and the drag.
+    if (!particles_.empty()) {
+        Vec3 gravity(0.0f, -9.81f * (std::isfinite(gravityModifier) ? gravityModifier : 0.0f),
+                     0.0f);
+        if (simulationSpace == SimulationSpace::Local)
+            gravity = glm::inverse(transform().rotation()) * gravity;
+        float keep = std::isfinite(drag) && drag > 0 ? std::exp(-drag * dt) : 1.0f;
+        for (Particle& p : particles_) {
+            p.age += dt;
+            p.velocity = p.velocity * keep + gravity * dt;
+            p.position += p.velocity * dt;
+        }
+        particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                        [](const Particle& p) { return p.age >= p.lifetime; }),
+                         particles_.end());
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
 
     if (!playing_) return;
     if (emissionEnabled && finitePositive(rateOverTime)) {

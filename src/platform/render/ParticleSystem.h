@@ -78,7 +78,7 @@ struct Particle {
     float lifetime = 1;
 };
 
-class ParticleSystem : public RenderComponent, public ParticleSettings {
+class ParticleSystem final : public RenderComponent, public ParticleSettings {
 public:
     static constexpr int kParticleLimit = 100000;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/CanvasGroup.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/core/GameObject.h"
 
@@ -12,8 +13,10 @@ CanvasGroup::Effect CanvasGroup::effectOn(const GameObject& object) {
         bool stop = false;
         // Every selectable asks every frame: no list is made for the answer.
         for (const auto& c : t->gameObject().components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
-            if (!g || !g->isActiveAndEnabled()) continue;
+            // Nothing derives from a panel group, so its own class is the whole test.
+            if (typeid(*c) != typeid(CanvasGroup)) continue;
+            auto* g = static_cast<CanvasGroup*>(c.get());
+            if (!g->isActiveAndEnabled()) continue;
             e.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             e.interactable = e.interactable && g->interactable;
             e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;

@@ -8,7 +8,7 @@ namespace sky {
 
 class GameObject;
 
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
     float alpha = 1.0f;          ///< 0..1, multiplies every graphic below
     bool interactable = true;    ///< widgets below accept input

@@ -74,6 +74,16 @@ void VehicleParticles::DisableParticles(RavoVehicleController& car) {
     }
 }
 
+void VehicleParticles::StopEmitting(RavoVehicleController& car) {
+    for (const SceneRef& s : car._particles.damageSmoke)
+        if (ParticleSystem* p = systemOf(s)) p->emissionEnabled = false;
+    for (const ExhaustSmokeClass& e : car._particles.exhaustSmoke)
+        if (ParticleSystem* p = systemOf(e.smoke)) p->emissionEnabled = false;
+    for (DustParticleClass& ground : car._groundParticles)
+        for (const SceneRef& d : ground.wheelDustList)
+            if (ParticleSystem* p = systemOf(d)) p->emissionEnabled = false;
+}
+
 void VehicleParticles::ParticlesEmitter(RavoVehicleController& car) {
     if (car.enableParticlesOnStart) {
         if (car.enableDamageOnStart) {

@@ -16,6 +16,10 @@ public:
     static void DisableParticles(RavoVehicleController& car);
     /// Every frame.
     static void ParticlesEmitter(RavoVehicleController& car);
+    /// For a car nothing draws, in place of ParticlesEmitter: every system these rules switch
+    /// stops emitting (what is in the air lives out its life), so none piles up unseen where
+    /// the car last was; the rules switch them again the frame the car can be drawn.
+    static void StopEmitting(RavoVehicleController& car);
 
     /// Damage smoke rate for a life ratio: none (0) from half of the life up, a trickle (1)
     /// down to 30 %, thick smoke (50) below.

@@ -197,6 +197,32 @@ TEST(Lifecycle, ADisabledComponentIsAwokenButNotStartedUntilEnabled) {
               (Events{"q:awake", "q:enable", "q:start", "q:fixed", "q:update", "q:late"}));
 }
 
+// The frame's passes skip what is switched off, yet a component switched on again by an
+// earlier one's update is updated in that same pass when it comes later in order; one that
+// came earlier waits for the next frame's update but has its late update now.
+TEST(Lifecycle, AComponentSwitchedBackOnDuringAPassJoinsItWhenItComesLater) {
+    Events log;
+    Engine e;
+    e.time().fixedDeltaTime = 1.0f;  // no physics step in these frames
+    auto& x = e.createObject("x").addComponent<Recorder>(log, "x");
+    auto& a = e.createObject("a").addComponent<Recorder>(log, "a");
+    auto& c = e.createObject("c").addComponent<Recorder>(log, "c");
+    test::runFrames(e, 1);
+    x.setEnabled(false);
+    c.setEnabled(false);
+    test::runFrames(e, 1);
+    a.onUpdateHook = [&] {
+        x.setEnabled(true);
+        c.setEnabled(true);
+        a.onUpdateHook = nullptr;
+    };
+    log.clear();
+    test::runFrames(e, 2);
+    EXPECT_EQ(log,
+              (Events{"a:update", "x:enable", "c:enable", "c:update", "x:late", "a:late", "c:late",
+                      "x:update", "a:update", "c:update", "x:late", "a:late", "c:late"}));
+}
+
 TEST(Lifecycle, DestroyedDuringItsOwnUpdateFinishesTheFrameThenGoes) {
     Events log;
     Engine e;

@@ -29,6 +29,7 @@ skyway_test(vehicle_presentation_tests
   tests/vehicle/presentation/SkidMarksTest.cpp
   tests/vehicle/presentation/VehicleDamageTest.cpp
   tests/vehicle/presentation/WheelMeshesGaugesTest.cpp
+  tests/vehicle/presentation/PresentationReachTest.cpp
 )
 skyway_test(vehicle_presentation_gl_tests
   tests/vehicle/CarRig.cpp
