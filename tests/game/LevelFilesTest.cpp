@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #include "FlowRig.h"
@@ -152,6 +153,16 @@ TEST(LevelFiles, AMissingOrBrokenFileIsShownAndLoggedWithItsPlaceAndNothingPlays
     }
 }
 
+/// Options for a rig's level built from `file`, driven by the autopilot.
+std::function<LevelCourseOptions(int)> autopilotOn(const std::string& file) {
+    return [file](int) {
+        LevelCourseOptions o;
+        o.courseFile = file;
+        o.autopilot = true;
+        return o;
+    };
+}
+
 TEST(LevelFiles, TheFilesDeathZonesShareTheRestartOfTheCoursesOuterVolume) {
     // The course kit alone, as the course preview builds it: the behaviours come from the
     // names in the file and nobody wires them to each other.
@@ -185,12 +196,7 @@ TEST(LevelFiles, TheAutopilotHoldsTheRoutesSpeedsAndSlowsInTimeForASlowerStretch
         "route": [{"at": 0, "speed": 40}, {"at": 120, "speed": 40}, {"at": 125, "speed": 80},
                   {"at": 295, "speed": 80}, {"at": 300, "speed": 40}, {"at": 420, "speed": 40}],
         "scenery": {"trees": {"count": 0}, "rocks": {"count": 0}}})";
-    test::FlowRig rig("level-file-speeds-rig", 1, [&](int) {
-        LevelCourseOptions o;
-        o.courseFile = file;
-        o.autopilot = true;
-        return o;
-    });
+    test::FlowRig rig("level-file-speeds-rig", 1, autopilotOn(file));
     ASSERT_TRUE(rig.load("Level1"));
     RavoVehicleController* car = rig.level.car;
     ASSERT_NE(car, nullptr);
@@ -214,12 +220,7 @@ TEST(LevelFiles, ALevelsOwnCamerasComeAfterTheCarsAndWatchItFromBesideTheCourse)
         "cameras": [{"at": 60, "offset": 12, "height": 3},
                     {"at": 20, "offset": -9, "height": 2.5, "follow": true, "volume": 0.5}],
         "scenery": {"trees": {"count": 0}, "rocks": {"count": 0}}})";
-    test::FlowRig rig("level-file-cameras-rig", 1, [&](int) {
-        LevelCourseOptions o;
-        o.courseFile = file;
-        o.autopilot = true;
-        return o;
-    });
+    test::FlowRig rig("level-file-cameras-rig", 1, autopilotOn(file));
     ASSERT_TRUE(rig.load("Level1"));
     RavoVehicleController* car = rig.level.car;
     ASSERT_NE(car, nullptr);
