@@ -25,6 +25,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "support/GlEngine.h"
 #include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
@@ -42,14 +43,9 @@ constexpr int kHeight = 720;
 class CarModelPictureTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        std::string error;
-        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam(), error);
-        ASSERT_TRUE(window_) << error;
-        engine_ = std::make_unique<Engine>();
-        engine_->addSystem<PhysicsWorld>();
-        const glm::ivec2 size = window_->drawableSize();
-        renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);
-        ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+        ASSERT_EQ(test::openGlEngine(kWidth, kHeight, GetParam(), window_, engine_, renderer_,
+                                     [](Engine& e) { e.addSystem<PhysicsWorld>(); }),
+                  "");
     }
     void TearDown() override {
         engine_.reset();

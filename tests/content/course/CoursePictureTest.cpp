@@ -24,6 +24,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Image.h"
+#include "support/GlEngine.h"
 #include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
@@ -48,15 +49,12 @@ struct PictureCase {
 class CoursePictureTest : public ::testing::TestWithParam<PictureCase> {
 protected:
     void SetUp() override {
-        std::string error;
-        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam().gles, error);
-        ASSERT_TRUE(window_) << error;
-        engine_ = std::make_unique<Engine>();
-        engine_->addSystem<Input>();
-        engine_->addSystem<PhysicsWorld>();
-        const glm::ivec2 size = window_->drawableSize();
-        renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);
-        ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+        ASSERT_EQ(test::openGlEngine(kWidth, kHeight, GetParam().gles, window_, engine_, renderer_,
+                                     [](Engine& e) {
+                                         e.addSystem<Input>();
+                                         e.addSystem<PhysicsWorld>();
+                                     }),
+                  "");
     }
     void TearDown() override {
         engine_.reset();

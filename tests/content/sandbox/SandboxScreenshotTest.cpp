@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Image.h"
+#include "support/GlEngine.h"
 #include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
@@ -35,14 +36,9 @@ constexpr int kHeight = 720;
 class SandboxScreenshotTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        std::string error;
-        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam(), error);
-        ASSERT_TRUE(window_) << error;
-        engine_ = std::make_unique<Engine>();
-        engine_->addSystem<Input>();
-        const glm::ivec2 size = window_->drawableSize();
-        renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);
-        ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+        ASSERT_EQ(test::openGlEngine(kWidth, kHeight, GetParam(), window_, engine_, renderer_,
+                                     [](Engine& e) { e.addSystem<Input>(); }),
+                  "");
         ASSERT_EQ(renderer_->isGles(), GetParam());
         engine_->scenes().add(kSandboxSceneName, kSandboxBuildIndex,
                               [this](Engine& e) { return BuildSandboxScene(e, {}, &scene_); });
@@ -69,9 +65,7 @@ protected:
                p.y < renderer_->height() - margin;
     }
     /// Mean of the 5 x 5 pixels around where `world` is drawn.
-    Rgb at(const Image& img, const Vec3& world) const {
-        return meanAround(img, screen(world));
-    }
+    Rgb at(const Image& img, const Vec3& world) const { return meanAround(img, screen(world)); }
     /// A point of a flat patch (centre, half sizes in x and z) well inside the picture.
     Vec3 visiblePointOf(const Vec3& centre, float halfX, float halfZ) const {
         for (float fz = -0.8f; fz <= 0.81f; fz += 0.1f)

@@ -22,6 +22,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderTestPage.h"
+#include "support/GlEngine.h"
 #include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
@@ -38,13 +39,7 @@ constexpr int kHeight = 540;
 class GlRendererTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        std::string error;
-        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam(), error);
-        ASSERT_TRUE(window_) << error;
-        engine_ = std::make_unique<Engine>();
-        glm::ivec2 size = window_->drawableSize();
-        renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);
-        ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+        ASSERT_EQ(test::openGlEngine(kWidth, kHeight, GetParam(), window_, engine_, renderer_), "");
         EXPECT_EQ(renderer_->isGles(), GetParam());
         EXPECT_EQ(renderer_->backendName(), GetParam() ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
     }

@@ -18,6 +18,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "support/GlEngine.h"
 #include "support/OffscreenGl.h"
 #include "support/PixelProbe.h"
 #include "support/TestSupport.h"
@@ -31,13 +32,7 @@ using test::Rgb;
 class GltfRenderTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        std::string error;
-        window_ = test::openOffscreenWindow(640, 360, GetParam(), error);
-        ASSERT_TRUE(window_) << error;
-        engine_ = std::make_unique<Engine>();
-        const glm::ivec2 size = window_->drawableSize();
-        renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);
-        ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+        ASSERT_EQ(test::openGlEngine(640, 360, GetParam(), window_, engine_, renderer_), "");
         renderer_->settings().fog = false;
         GameObject& cam = engine_->createObject("cam");
         camera_ = &cam.addComponent<Camera>();

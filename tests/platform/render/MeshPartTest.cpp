@@ -16,6 +16,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/GlEngine.h"
 #include "support/OffscreenGl.h"
 #include "support/TestSupport.h"
 
@@ -120,13 +121,7 @@ constexpr int kHeight = 270;
 class MeshPartGlTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        std::string error;
-        window_ = test::openOffscreenWindow(kWidth, kHeight, GetParam(), error);
-        ASSERT_TRUE(window_) << error;
-        engine_ = std::make_unique<Engine>();
-        const glm::ivec2 size = window_->drawableSize();
-        renderer_ = &engine_->addSystem<GlRenderer>(size.x, size.y);
-        ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+        ASSERT_EQ(test::openGlEngine(kWidth, kHeight, GetParam(), window_, engine_, renderer_), "");
 
         GameObject& cam = engine_->createObject("Camera");
         auto& camera = cam.addComponent<Camera>();
