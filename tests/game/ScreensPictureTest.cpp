@@ -87,21 +87,15 @@ protected:
     std::string dir_;
 };
 
-void expectNear(const Rgb& c, float r, float g, float b, const char* what) {
-    EXPECT_NEAR(c.r, r * 255.0f, 30.0f) << what << " " << c;
-    EXPECT_NEAR(c.g, g * 255.0f, 30.0f) << what << " " << c;
-    EXPECT_NEAR(c.b, b * 255.0f, 30.0f) << what << " " << c;
-}
-
 TEST_F(ScreensPicture, ThePauseScreen) {
     c().Mobile_Pause(false);
     frames(30);
     const Image img = shot("pause");
-    expectNear(meanAround(img, at(-330.0f, -400.0f)), 0.09f, 0.11f, 0.17f, "the panel");
+    test::expectColour(meanAround(img, at(-330.0f, -400.0f)), 0.09f, 0.11f, 0.17f, "the panel");
     EXPECT_GT(brightestAlong(img, 385.0f, -150.0f, 150.0f), 200.0f) << "the title";
-    expectNear(meanAround(img, at(-230.0f, 200.0f)), 0.2f, 0.65f, 0.3f, "resume");
-    expectNear(meanAround(img, at(-230.0f, 80.0f)), 0.95f, 0.55f, 0.15f, "restart");
-    expectNear(meanAround(img, at(-230.0f, -40.0f)), 0.25f, 0.45f, 0.85f, "menu");
+    test::expectColour(meanAround(img, at(-230.0f, 200.0f)), 0.2f, 0.65f, 0.3f, "resume");
+    test::expectColour(meanAround(img, at(-230.0f, 80.0f)), 0.95f, 0.55f, 0.15f, "restart");
+    test::expectColour(meanAround(img, at(-230.0f, -40.0f)), 0.25f, 0.45f, 0.85f, "menu");
     EXPECT_GT(brightestAlong(img, 200.0f, -120.0f, 120.0f), 200.0f) << "the resume caption";
 }
 
@@ -109,13 +103,13 @@ TEST_F(ScreensPicture, TheFinishScreenWithTheLevelAndTheTime) {
     c().Mobile_Pause(true);
     frames(30);
     const Image img = shot("finish");
-    expectNear(meanAround(img, at(-330.0f, -210.0f)), 0.09f, 0.11f, 0.17f, "the panel");
+    test::expectColour(meanAround(img, at(-330.0f, -210.0f)), 0.09f, 0.11f, 0.17f, "the panel");
     EXPECT_GT(brightestAlong(img, 385.0f, -250.0f, 250.0f), 200.0f) << "the title";
     // Thinner lettering than the title's: bright against the panel, if not white.
     EXPECT_GT(brightestAlong(img, 305.0f, -100.0f, 100.0f), 130.0f) << "the level";
     EXPECT_GT(brightestAlong(img, 240.0f, -150.0f, 150.0f), 150.0f) << "the time";
-    expectNear(meanAround(img, at(-230.0f, 110.0f)), 0.2f, 0.65f, 0.3f, "next");
-    expectNear(meanAround(img, at(-230.0f, -130.0f)), 0.25f, 0.45f, 0.85f, "menu");
+    test::expectColour(meanAround(img, at(-230.0f, 110.0f)), 0.2f, 0.65f, 0.3f, "next");
+    test::expectColour(meanAround(img, at(-230.0f, -130.0f)), 0.25f, 0.45f, 0.85f, "menu");
     EXPECT_EQ(c().finishLevelText->text(), "LEVEL 3");
     EXPECT_EQ(c().finishTimeText->text().rfind("TIME  0:01.", 0), 0u) << c().finishTimeText->text();
 }
@@ -133,9 +127,10 @@ TEST_F(ScreensPicture, TheStuckOffer) {
     const Image img = shot("stuck");
     // Hung from the top of the screen, below the speed panel: its words and its restart
     // button.
-    expectNear(meanAround(img, at(130.0f - 100.0f, 271.0f)), 0.95f, 0.55f, 0.15f, "restart");
+    test::expectColour(meanAround(img, at(130.0f - 100.0f, 271.0f)), 0.95f, 0.55f, 0.15f,
+                       "restart");
     EXPECT_GT(brightestAlong(img, 271.0f, -240.0f, -60.0f), 140.0f) << "its words";
-    expectNear(meanAround(img, at(-270.0f, 300.0f)), 0.09f, 0.11f, 0.17f, "its panel");
+    test::expectColour(meanAround(img, at(-270.0f, 300.0f)), 0.09f, 0.11f, 0.17f, "its panel");
 }
 
 TEST_F(ScreensPicture, TheAdvertCard) {
@@ -146,10 +141,11 @@ TEST_F(ScreensPicture, TheAdvertCard) {
     frames(12);
     ASSERT_NE(adverts_->card(), nullptr);
     const Image img = shot("advert");
-    expectNear(meanAround(img, at(-500.0f, -150.0f)), 0.96f, 0.62f, 0.12f, "the card");
-    expectNear(meanAround(img, at(-900.0f, 0.0f)), 0.02f, 0.02f, 0.05f, "the cover");
+    test::expectColour(meanAround(img, at(-500.0f, -150.0f)), 0.96f, 0.62f, 0.12f, "the card");
+    test::expectColour(meanAround(img, at(-900.0f, 0.0f)), 0.02f, 0.02f, 0.05f, "the cover");
     EXPECT_GT(brightestAlong(img, 300.0f, -250.0f, 250.0f), 200.0f) << "its label";
-    expectNear(meanAround(img, at(-200.0f, -280.0f)), 0.10f, 0.11f, 0.16f, "the close button");
+    test::expectColour(meanAround(img, at(-200.0f, -280.0f)), 0.10f, 0.11f, 0.16f,
+                       "the close button");
     EXPECT_GT(brightestAlong(img, -280.0f, -150.0f, 150.0f), 200.0f) << "its caption";
 }
 
@@ -186,8 +182,9 @@ TEST_F(ScreensPicture, TheRearViewMirrorShowsWhatIsBehindTheCar) {
     // The strip, top right beside the pause button: the wall in its middle; the post on its
     // left, as a mirror shows the car's left; never the green ahead.
     const float x0 = 590.0f, y0 = 450.0f;
-    expectNear(meanAround(img, at(x0, y0)), 1.0f, 0.0f, 1.0f, "the wall behind");
-    expectNear(meanAround(img, at(x0 - 98.0f, y0)), 1.0f, 1.0f, 0.0f, "the post on the left");
+    test::expectColour(meanAround(img, at(x0, y0)), 1.0f, 0.0f, 1.0f, "the wall behind");
+    test::expectColour(meanAround(img, at(x0 - 98.0f, y0)), 1.0f, 1.0f, 0.0f,
+                       "the post on the left");
     int green = 0;
     for (float x = x0 - 190.0f; x <= x0 + 190.0f; x += 10.0f)
         for (float y = y0 - 45.0f; y <= y0 + 45.0f; y += 10.0f) {
@@ -198,8 +195,8 @@ TEST_F(ScreensPicture, TheRearViewMirrorShowsWhatIsBehindTheCar) {
     // The camera's own picture is not mirrored: there the post is on the right.
     const Vec2 middle(picture.width * 0.5f, picture.height * 0.5f);
     const Vec2 right(picture.width * (0.5f + 0.21f), picture.height * 0.5f);
-    expectNear(meanAround(picture, middle), 1.0f, 0.0f, 1.0f, "the picture's middle");
-    expectNear(meanAround(picture, right), 1.0f, 1.0f, 0.0f, "the picture's right");
+    test::expectColour(meanAround(picture, middle), 1.0f, 0.0f, 1.0f, "the picture's middle");
+    test::expectColour(meanAround(picture, right), 1.0f, 1.0f, 0.0f, "the picture's right");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Reading colours back from a screenshot: the picture tests look for what the camera should
 // show at a spot by averaging a small patch, so one odd pixel at an edge does not decide.
+#include <gtest/gtest.h>
+
 #include <ostream>
 
 #include "platform/core/MathUtil.h"
@@ -30,6 +32,14 @@ inline Rgb meanAround(const Image& img, Vec2 px) {
             sum.b += p.b / 25.0f;
         }
     return sum;
+}
+
+/// Checks a colour read back against one given as 0 … 1 per channel, within 30 of 255 each
+/// (the blending and shading of a real GPU, or of the software rasteriser).
+inline void expectColour(const Rgb& c, float r, float g, float b, const char* what) {
+    EXPECT_NEAR(c.r, r * 255.0f, 30.0f) << what << " " << c;
+    EXPECT_NEAR(c.g, g * 255.0f, 30.0f) << what << " " << c;
+    EXPECT_NEAR(c.b, b * 255.0f, 30.0f) << what << " " << c;
 }
 
 }  // namespace sky::test

@@ -65,12 +65,6 @@ protected:
     std::string dir_;
 };
 
-void expectColour(const Rgb& c, float r, float g, float b, const char* what) {
-    EXPECT_NEAR(c.r, r * 255.0f, 30.0f) << what << " " << c;
-    EXPECT_NEAR(c.g, g * 255.0f, 30.0f) << what << " " << c;
-    EXPECT_NEAR(c.b, b * 255.0f, 30.0f) << what << " " << c;
-}
-
 TEST_P(MenuPicture, EveryPanelOfTheMenuAndBothEndScenes) {
     ASSERT_TRUE(engine().loadSceneNow("MainMenuScene"));
     frames(45);
@@ -79,47 +73,49 @@ TEST_P(MenuPicture, EveryPanelOfTheMenuAndBothEndScenes) {
 
     Image main = shot("main");
     // PLAY (orange) above LEVELS (blue) in the left column; the music switch top right.
-    expectColour(meanAround(main, at(300, 40, true)), 1.0f, 0.6f, 0.1f, "PLAY");
-    expectColour(meanAround(main, at(300, -120, true)), 0.2f, 0.45f, 0.92f, "LEVELS");
-    expectColour(meanAround(main, at(300, -400, true)), 0.2f, 0.45f, 0.92f, "SETTINGS");
+    test::expectColour(meanAround(main, at(300, 40, true)), 1.0f, 0.6f, 0.1f, "PLAY");
+    test::expectColour(meanAround(main, at(300, -120, true)), 0.2f, 0.45f, 0.92f, "LEVELS");
+    test::expectColour(meanAround(main, at(300, -400, true)), 0.2f, 0.45f, 0.92f, "SETTINGS");
 
     menu->ShowLevelSelect();
     frames(45);
     Image levels = shot("levels");
     // A fresh player: level 1 in the middle on its tile, the live play button below it.
     const Rgb tile = meanAround(levels, at(-260, 110));
-    expectColour(tile, 0.17f, 0.25f, 0.45f, "middle level tile");
-    expectColour(meanAround(levels, at(-100, -200)), 1.0f, 0.6f, 0.1f, "play button");
+    test::expectColour(tile, 0.17f, 0.25f, 0.45f, "middle level tile");
+    test::expectColour(meanAround(levels, at(-100, -200)), 1.0f, 0.6f, 0.1f, "play button");
 
     menu->ShowMainMenu();
     menu->ShowSettings();
     frames(20);
     Image settings = shot("settings");
-    expectColour(meanAround(settings, at(-170, 120)), 0.17f, 0.25f, 0.45f, "steering choice");
-    expectColour(meanAround(settings, at(170, 120)), 0.17f, 0.25f, 0.45f, "tilt choice");
+    test::expectColour(meanAround(settings, at(-170, 120)), 0.17f, 0.25f, 0.45f, "steering choice");
+    test::expectColour(meanAround(settings, at(170, 120)), 0.17f, 0.25f, 0.45f, "tilt choice");
 
     menu->ShowMainMenu();
     menu->ShowPaint();
     frames(20);
     Image paint = shot("paint");
     // The swatches in the order of the colour table: 0 first, 7 below it.
-    expectColour(meanAround(paint, at(-390, -60)), 80 / 255.0f, 250 / 255.0f, 67 / 255.0f,
-                 "swatch 0");
-    expectColour(meanAround(paint, at(-390, -190)), 1.0f, 63 / 255.0f, 61 / 255.0f, "swatch 7");
-    expectColour(meanAround(paint, at(390, -190)), 114 / 255.0f, 159 / 255.0f, 0.0f, "swatch 13");
+    test::expectColour(meanAround(paint, at(-390, -60)), 80 / 255.0f, 250 / 255.0f, 67 / 255.0f,
+                       "swatch 0");
+    test::expectColour(meanAround(paint, at(-390, -190)), 1.0f, 63 / 255.0f, 61 / 255.0f,
+                       "swatch 7");
+    test::expectColour(meanAround(paint, at(390, -190)), 114 / 255.0f, 159 / 255.0f, 0.0f,
+                       "swatch 13");
 
     ASSERT_TRUE(engine().loadSceneNow("RateScene"));
     frames(30);
     Image rate = shot("rate");
-    expectColour(meanAround(rate, at(-80, -215)), 1.0f, 0.6f, 0.1f, "RATE NOW");
-    expectColour(meanAround(rate, at(445, -215)), 0.2f, 0.45f, 0.92f, "CONTINUE");
-    expectColour(meanAround(rate, at(0, 20)), 1.0f, 0.6f, 0.1f, "the middle star");
+    test::expectColour(meanAround(rate, at(-80, -215)), 1.0f, 0.6f, 0.1f, "RATE NOW");
+    test::expectColour(meanAround(rate, at(445, -215)), 0.2f, 0.45f, 0.92f, "CONTINUE");
+    test::expectColour(meanAround(rate, at(0, 20)), 1.0f, 0.6f, 0.1f, "the middle star");
 
     ASSERT_TRUE(engine().loadSceneNow("GameCompletedScene"));
     frames(30);
     Image done = shot("completed");
-    expectColour(meanAround(done, at(-180, -225)), 0.2f, 0.72f, 0.38f, "MAIN MENU");
-    expectColour(meanAround(done, at(0, 70)), 1.0f, 0.6f, 0.1f, "the star");
+    test::expectColour(meanAround(done, at(-180, -225)), 0.2f, 0.72f, 0.38f, "MAIN MENU");
+    test::expectColour(meanAround(done, at(0, 70)), 1.0f, 0.6f, 0.1f, "the star");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuPicture,
