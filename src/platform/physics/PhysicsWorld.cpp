@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/physics/WheelSolver.h"
@@ -31,7 +32,7 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
 
 // Tags telling what a Bullet object's user pointer is.
 constexpr int kStaticCollider = 1;
-constexpr int kBody = 2;
+constexpr int kBody = phys::DynamicsWorld::kOwnBody;
 
 }  // namespace
 
@@ -40,8 +41,8 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get());
+    world_ = std::make_unique<phys::DynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                   solver_.get(), config_.get());
     world_->setGravity(toBt(gravity_));
     gCalculateCombinedFrictionCallback = &averageFriction;
     gCalculateCombinedRestitutionCallback = &averageRestitution;
