@@ -1,6 +1,7 @@
 #pragma once
 // Bullet's discrete world as this game steps it, with the work left out that only feeds
-// Bullet's own swept tests and damping, which no body of ours uses. Physics layer only.
+// Bullet's own swept tests and damping, which no body of ours uses, and the constraint solver's
+// set-up and iterations skipped in a step with nothing for it to solve. Physics layer only.
 #include <btBulletDynamicsCommon.h>
 
 namespace sky::phys {
@@ -13,9 +14,21 @@ public:
     /// Bullet's additional damping (which cannot be read back from a body).
     static constexpr int kOwnBody = 2;
 
+    void solveConstraints(btContactSolverInfo& info) override;
+
+    /// Steps whose bodies were given their speeds without the constraint solver (tests).
+    unsigned long long freeSolves() const { return freeSolves_; }
+
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
+
+private:
+    /// True when no contact point, joint or predictive contact is there to solve and every
+    /// moving body is one of ours (never asleep, no gyroscopic terms but Bullet's default).
+    bool onlyFreeBodies();
+
+    unsigned long long freeSolves_ = 0;
 };
 
 }  // namespace sky::phys
