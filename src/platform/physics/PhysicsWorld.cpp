@@ -368,7 +368,8 @@ void PhysicsWorld::step(float dt) {
         b->preStepVelocity_ = toGlm(rb->getLinearVelocity());
         b->preStepAngular_ = toGlm(rb->getAngularVelocity());
         b->preStepCom_ = toGlm(rb->getCenterOfMassPosition());
-        b->preStepRotation_ = toGlm(rb->getWorldTransform().getRotation());
+        const btMatrix3x3& basis = rb->getWorldTransform().getBasis();
+        for (int row = 0; row < 3; ++row) b->preStepBasis_[row] = toGlm(basis[row]);
     }
 
     world_->stepSimulation(dt, 0, dt);
@@ -444,7 +445,11 @@ bool PhysicsWorld::sweepFastBody(Rigidbody& b) {
     const btTransform to = rb->getWorldTransform();
     const btVector3 motion = to.getOrigin() - toBt(b.preStepCom_);
     if (motion.length() <= b.ccdThreshold_) return false;
-    const btTransform from(toBt(b.preStepRotation_), toBt(b.preStepCom_));
+    const glm::mat3& m = b.preStepBasis_;
+    btQuaternion rotation;
+    btMatrix3x3(m[0].x, m[0].y, m[0].z, m[1].x, m[1].y, m[1].z, m[2].x, m[2].y, m[2].z)
+        .getRotation(rotation);
+    const btTransform from(rotation, toBt(b.preStepCom_));
     btScalar first = 1.0f;
     btVector3 normal(0, 0, 0);
     btVector3 point(0, 0, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "platform/core/Engine.h"
@@ -89,6 +90,15 @@ const Quat& WheelCollider::steerTurn() const {
         turn_ = AngleAxis(steerAngle_, kWorldUp);
     }
     return turn_;
+}
+
+const TyreCurve& WheelCollider::forwardTyreCurve() const {
+    static_assert(sizeof(WheelFrictionCurve) == 5 * sizeof(float));
+    if (std::memcmp(&tyreCurveOf_, &forward_, sizeof forward_) != 0) {
+        tyreCurveOf_ = forward_;
+        tyreCurve_ = TyreCurve(forward_);
+    }
+    return tyreCurve_;
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {

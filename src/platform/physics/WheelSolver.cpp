@@ -221,7 +221,7 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
         const float fyModel = -sign(vLat) * sc.evaluate(slipAngle) * sc.stiffness * load;
 
         // Wheel spin over the sub-steps against the tyre's forward force.
-        const TyreCurve forwardCurve(fc);
+        const TyreCurve& forwardCurve = w->forwardTyreCurve();
         spinIn.groundSpeed = vLong;
         spinIn.slipScale = denom;
         spinIn.grip = fc.stiffness * load;
