@@ -26,7 +26,8 @@ struct Rig {
     btBoxShape brickShape{btVector3(0.9f, 0.4f, 2.1f)};
     std::unique_ptr<btRigidBody> ground, brick;
 
-    Rig(bool ours, int userIndex, float height, float linearDamping, float angularDamping) {
+    Rig(bool ours, int userIndex, float height, float linearDamping, float angularDamping,
+        bool swept) {
         if (ours)
             world =
                 std::make_unique<phys::DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
@@ -47,6 +48,10 @@ struct Rig {
         brick->setUserIndex(userIndex);
         brick->setActivationState(DISABLE_DEACTIVATION);
         brick->setDamping(linearDamping, angularDamping);
+        if (swept) {  // Bullet's own swept test and predictive contacts
+            brick->setCcdMotionThreshold(0.01f);
+            brick->setCcdSweptSphereRadius(0.3f);
+        }
         brick->setWorldTransform(btTransform(btQuaternion(btVector3(1, 2, 3).normalized(), 0.4f),
                                              btVector3(0.3f, height, -0.2f)));
         // Spinning about no principal axis, so the gyroscopic term works every step.
@@ -73,6 +78,7 @@ struct StepCase {
     int userIndex;
     float height;  // of the brick's centre above the ground
     float linearDamping, angularDamping;
+    bool swept;
     bool solverLeftOut;  // in some step
 };
 
@@ -80,8 +86,8 @@ class DynamicsWorldSteps : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(DynamicsWorldSteps, MoveTheBodyAsBulletsOwnWorldDoes) {
     const StepCase& c = GetParam();
-    Rig ours(true, c.userIndex, c.height, c.linearDamping, c.angularDamping);
-    Rig bullet(false, c.userIndex, c.height, c.linearDamping, c.angularDamping);
+    Rig ours(true, c.userIndex, c.height, c.linearDamping, c.angularDamping, c.swept);
+    Rig bullet(false, c.userIndex, c.height, c.linearDamping, c.angularDamping, c.swept);
     bool touched = false;
     for (int i = 0; i < 150; ++i) {
         ours.step(i);
@@ -110,10 +116,12 @@ TEST_P(DynamicsWorldSteps, MoveTheBodyAsBulletsOwnWorldDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     , DynamicsWorldSteps,
-    ::testing::Values(StepCase{"FreeFlight", phys::DynamicsWorld::kOwnBody, 500.0f, 0, 0, true},
-                      StepCase{"Landing", phys::DynamicsWorld::kOwnBody, 3.0f, 0, 0, true},
-                      StepCase{"Damped", phys::DynamicsWorld::kOwnBody, 500.0f, 0.3f, 0.6f, true},
-                      StepCase{"SomeoneElsesBody", 0, 500.0f, 0, 0, false}),
+    ::testing::Values(
+        StepCase{"FreeFlight", phys::DynamicsWorld::kOwnBody, 500.0f, 0, 0, false, true},
+        StepCase{"Landing", phys::DynamicsWorld::kOwnBody, 3.0f, 0, 0, false, true},
+        StepCase{"SweptLanding", phys::DynamicsWorld::kOwnBody, 3.0f, 0, 0, true, true},
+        StepCase{"Damped", phys::DynamicsWorld::kOwnBody, 500.0f, 0.3f, 0.6f, false, true},
+        StepCase{"SomeoneElsesBody", 0, 500.0f, 0, 0, false, false}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
