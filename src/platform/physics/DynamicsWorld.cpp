@@ -50,8 +50,16 @@ bool DynamicsWorld::onlyFreeBodies() {
     return true;
 }
 
+void DynamicsWorld::calculateSimulationIslands() {
+    // Islands are built afresh each step and read only by the solver.
+    freeStep_ = onlyFreeBodies();
+    if (!freeStep_) btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
 void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
-    if (!onlyFreeBodies()) {
+    const bool free = freeStep_;
+    freeStep_ = false;
+    if (!free) {
         btDiscreteDynamicsWorld::solveConstraints(info);
         return;
     }

@@ -22,6 +22,7 @@ public:
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
+    void calculateSimulationIslands() override;
 
 private:
     /// True when no contact point, joint or predictive contact is there to solve and every
@@ -29,6 +30,9 @@ private:
     bool onlyFreeBodies();
 
     unsigned long long freeSolves_ = 0;
+    // This step's contacts, found before the islands are built, leave the solver nothing to do
+    // (the islands, which only group what the solver works on, are not built either).
+    bool freeStep_ = false;
 };
 
 }  // namespace sky::phys
