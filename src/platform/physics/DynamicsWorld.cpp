@@ -66,7 +66,7 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     // With nothing to solve, Bullet's sequential solver only hands each moving body the
     // speed its forces, torques and gyroscopic term give it over the step (with a zero
     // correction added, kept here so even the sign of a zero speed comes out as it would);
-    // its set-up, ten empty iterations and write-back cost a body about a thousand
+    // its set-up, empty iterations and write-back cost a body about a thousand
     // instructions a step. The figures below are the solver's own, in its order.
     ++freeSolves_;
     const btScalar dt = info.m_timeStep;
