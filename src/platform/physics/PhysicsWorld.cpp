@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/physics/WheelSolver.h"
@@ -31,7 +32,7 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
 
 // Tags telling what a Bullet object's user pointer is.
 constexpr int kStaticCollider = 1;
-constexpr int kBody = 2;
+constexpr int kBody = phys::DynamicsWorld::kOwnBody;
 
 }  // namespace
 
@@ -40,8 +41,8 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get());
+    world_ = std::make_unique<phys::DynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                   solver_.get(), config_.get());
     world_->setGravity(toBt(gravity_));
     gCalculateCombinedFrictionCallback = &averageFriction;
     gCalculateCombinedRestitutionCallback = &averageRestitution;
@@ -367,7 +368,8 @@ void PhysicsWorld::step(float dt) {
         b->preStepVelocity_ = toGlm(rb->getLinearVelocity());
         b->preStepAngular_ = toGlm(rb->getAngularVelocity());
         b->preStepCom_ = toGlm(rb->getCenterOfMassPosition());
-        b->preStepRotation_ = toGlm(rb->getWorldTransform().getRotation());
+        const btMatrix3x3& basis = rb->getWorldTransform().getBasis();
+        for (int row = 0; row < 3; ++row) b->preStepBasis_[row] = toGlm(basis[row]);
     }
 
     world_->stepSimulation(dt, 0, dt);
@@ -443,7 +445,11 @@ bool PhysicsWorld::sweepFastBody(Rigidbody& b) {
     const btTransform to = rb->getWorldTransform();
     const btVector3 motion = to.getOrigin() - toBt(b.preStepCom_);
     if (motion.length() <= b.ccdThreshold_) return false;
-    const btTransform from(toBt(b.preStepRotation_), toBt(b.preStepCom_));
+    const glm::mat3& m = b.preStepBasis_;
+    btQuaternion rotation;
+    btMatrix3x3(m[0].x, m[0].y, m[0].z, m[1].x, m[1].y, m[1].z, m[2].x, m[2].y, m[2].z)
+        .getRotation(rotation);
+    const btTransform from(rotation, toBt(b.preStepCom_));
     btScalar first = 1.0f;
     btVector3 normal(0, 0, 0);
     btVector3 point(0, 0, 0);

@@ -153,7 +153,9 @@ private:
     Quat prevRotation_{1, 0, 0, 0}, currRotation_{1, 0, 0, 0};
     Vec3 preStepVelocity_{0.0f}, preStepAngular_{0.0f};
     Vec3 preStepCom_{0.0f};
-    Quat preStepRotation_{1, 0, 0, 0};
+    // The body's rotation matrix before the step, row by row as Bullet keeps it (the swept
+    // test alone turns it into a rotation, and only for a body that moved far).
+    glm::mat3 preStepBasis_{1.0f};
     float ccdThreshold_ = 0.0f;  // m per step above which the swept test runs
     // What the swept test stopped the body at in this step (it halts a hair short, so no
     // contact manifold holds the touch): reported with the step's collision notices.

@@ -1,6 +1,9 @@
 #include "platform/physics/WheelCollider.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "platform/core/Engine.h"
@@ -51,7 +54,7 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     const Vec3 up = mount * kWorldUp;
     position = t.position() - up * (travel_ - compression_);
     const float spinDeg = spin_ * 180.0f / std::numbers::pi_v<float>;
-    rotation = mount * AngleAxis(steerAngle_, kWorldUp) * AngleAxis(spinDeg, kWorldRight);
+    rotation = mount * steerTurn() * AngleAxis(spinDeg, kWorldRight);
     worldPose_ = {version, spin_, steerAngle_, travel_ - compression_, position, rotation};
 }
 
@@ -79,6 +82,23 @@ void WheelCollider::mountPose(Vec3& position, Quat& rotation) const {
     position = posePosition_ =
         ((r[0] * s.x * p.x + r[1] * s.y * p.y) + r[2] * s.z * p.z) + parent->localPosition();
     rotation = poseRotation_ = glm::normalize(q * t.localRotation());
+}
+
+const Quat& WheelCollider::steerTurn() const {
+    if (std::bit_cast<std::uint32_t>(steerAngle_) != std::bit_cast<std::uint32_t>(turnAngle_)) {
+        turnAngle_ = steerAngle_;
+        turn_ = AngleAxis(steerAngle_, kWorldUp);
+    }
+    return turn_;
+}
+
+const TyreCurve& WheelCollider::forwardTyreCurve() const {
+    static_assert(sizeof(WheelFrictionCurve) == 5 * sizeof(float));
+    if (std::memcmp(&tyreCurveOf_, &forward_, sizeof forward_) != 0) {
+        tyreCurveOf_ = forward_;
+        tyreCurve_ = TyreCurve(forward_);
+    }
+    return tyreCurve_;
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {

@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/MathUtil.h"
+#include "platform/physics/WheelSpin.h"
 #include "platform/physics/WheelTypes.h"
 
 namespace sky {
@@ -71,6 +72,11 @@ public:
     /// local poses as that matrix would be, without building the matrix. Kept until the
     /// mount moves, for the car and the physics step read it in turn.
     void mountPose(Vec3& position, Quat& rotation) const;
+    /// The steer's turn about the mount's up axis (AngleAxis(steerAngle(), up)), kept while
+    /// the angle stays: the wheel's pose and its tyre's heading both ask for it every step.
+    const Quat& steerTurn() const;
+    /// The forward friction curve with its divisions done, kept while the curve stays.
+    const TyreCurve& forwardTyreCurve() const;
     /// Suspension compression as a fraction of the travel (0 extended, 1 compressed).
     float compression() const { return travel_ > 0.0f ? compression_ / travel_ : 0.0f; }
     /// rad/s of the wheel's spin (the same as rpm, for tests and tuning).
@@ -124,6 +130,12 @@ private:
     mutable unsigned poseVersion_ = ~0u;
     mutable Vec3 posePosition_{0.0f};
     mutable Quat poseRotation_{1, 0, 0, 0};
+    // The forward curve the kept tyre curve was made from (compared bit for bit).
+    mutable WheelFrictionCurve tyreCurveOf_ = defaultForwardFriction();
+    mutable TyreCurve tyreCurve_{tyreCurveOf_};
+    // The turn of the last steer angle asked for (compared bit for bit, so -0 is its own).
+    mutable float turnAngle_ = 0.0f;
+    mutable Quat turn_ = AngleAxis(0.0f, kWorldUp);
 };
 
 }  // namespace sky

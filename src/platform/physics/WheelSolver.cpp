@@ -131,9 +131,8 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
         w->mountPose(m.position, m.rotation);
         m.up = m.rotation * kWorldUp;
         // (Unsteered, the turn about the mount's up axis is none at all.)
-        m.forward = m.rotation * (w->steerAngle_ == 0.0f
-                                      ? kWorldForward
-                                      : AngleAxis(w->steerAngle_, kWorldUp) * kWorldForward);
+        m.forward =
+            m.rotation * (w->steerAngle_ == 0.0f ? kWorldForward : w->steerTurn() * kWorldForward);
         state.rays.push_back(
             {toBt(m.position), toBt(m.position - m.up * (w->travel_ + w->radius_))});
     }
@@ -222,7 +221,7 @@ void WheelSolver::solve(PhysicsWorld& world, Rigidbody& body, float dt) {
         const float fyModel = -sign(vLat) * sc.evaluate(slipAngle) * sc.stiffness * load;
 
         // Wheel spin over the sub-steps against the tyre's forward force.
-        const TyreCurve forwardCurve(fc);
+        const TyreCurve& forwardCurve = w->forwardTyreCurve();
         spinIn.groundSpeed = vLong;
         spinIn.slipScale = denom;
         spinIn.grip = fc.stiffness * load;

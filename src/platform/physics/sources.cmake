@@ -1,5 +1,6 @@
 list(APPEND SKYWAY_PLATFORM_SOURCES
   src/platform/physics/Collider.cpp
+  src/platform/physics/DynamicsWorld.cpp
   src/platform/physics/MeshCollider.cpp
   src/platform/physics/PhysicsContacts.cpp
   src/platform/physics/PhysicsQueries.cpp
