@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "customisation/CarText.h"
+#include "platform/core/GameObject.h"
 
 namespace sky {
 

@@ -1,5 +1,6 @@
 #include "game/SimpleLookAt.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 
 namespace sky {

@@ -6,13 +6,6 @@
 
 namespace sky {
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-Engine& Component::engine() const {
-    return owner_->engine();
-}
-
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

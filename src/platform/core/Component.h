@@ -28,8 +28,9 @@ public:
     Component& operator=(const Component&) = delete;
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
-    Engine& engine() const;
+    /// Defined in GameObject.h, which every user of a component's object includes.
+    inline Transform& transform() const;
+    inline Engine& engine() const;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);

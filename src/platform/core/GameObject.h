@@ -113,6 +113,13 @@ private:
     bool dead_ = false;  // destroyed; removed from the engine at the next compaction
 };
 
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+inline Engine& Component::engine() const {
+    return owner_->engine();
+}
+
 template <class T>
 T* Component::getComponent() const {
     return owner_->getComponent<T>();

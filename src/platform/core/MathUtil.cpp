@@ -6,26 +6,11 @@
 
 namespace sky {
 
-float Clamp(float v, float lo, float hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-int Clamp(int v, int lo, int hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-float Clamp01(float v) {
-    return Clamp(v, 0.0f, 1.0f);
-}
-float Lerp(float a, float b, float t) {
-    return a + (b - a) * Clamp01(t);
-}
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
     return a + (b - a) * Clamp01(t);
 }
 Vec4 Lerp(const Vec4& a, const Vec4& b, float t) {
     return a + (b - a) * Clamp01(t);
-}
-float LerpUnclamped(float a, float b, float t) {
-    return a + (b - a) * t;
 }
 
 float MoveTowards(float current, float target, float maxDelta) {
@@ -38,15 +23,6 @@ Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
     float len = glm::length(d);
     if (len <= maxDelta || len == 0.0f) return target;
     return current + d / len * maxDelta;
-}
-
-float InverseLerp(float a, float b, float v) {
-    if (a == b) return 0.0f;
-    return Clamp01((v - a) / (b - a));
-}
-
-float Sign(float v) {
-    return v >= 0.0f ? 1.0f : -1.0f;
 }
 
 float RoundHalfEven(float v) {

@@ -21,21 +21,37 @@ inline constexpr Vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 kWorldForward{0.0f, 0.0f, 1.0f};
 inline constexpr Vec3 kWorldRight{1.0f, 0.0f, 0.0f};
 
-float Clamp(float v, float lo, float hi);
-int Clamp(int v, int lo, int hi);
-float Clamp01(float v);
+// The small ones are here in full: the car's rules call them thousands of times a step.
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
 /// a + (b - a) * clamp(t, 0, 1).
-float Lerp(float a, float b, float t);
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t);
 Vec4 Lerp(const Vec4& a, const Vec4& b, float t);
-float LerpUnclamped(float a, float b, float t);
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 /// t when |t - c| <= d, else c + Sign(t - c) * d.
 float MoveTowards(float current, float target, float maxDelta);
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 /// clamp((v - a) / (b - a), 0, 1); 0 when a == b.
-float InverseLerp(float a, float b, float v);
+inline float InverseLerp(float a, float b, float v) {
+    if (a == b) return 0.0f;
+    return Clamp01((v - a) / (b - a));
+}
 /// 1 when v >= 0, else -1 (so Sign(0) == 1).
-float Sign(float v);
+inline float Sign(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
 /// Rounds halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 float RoundHalfEven(float v);
 int RoundToInt(float v);
