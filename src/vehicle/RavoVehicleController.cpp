@@ -139,9 +139,13 @@ void RavoVehicleController::onFixedUpdate() {
     ApplyTorque();
     Brakes();
     ExtraGravityAndDownForce();
-    if (_vehiclePhysicStabilizers.stabilizeTireSlips && (driven() || KMh > 0.1f))
+    if (_vehiclePhysicStabilizers.stabilizeTireSlips && (driven() || KMh > 0.1f)) {
+        // The tyre forces only add to the body's force sums: its speed holds for all wheels.
+        if (const Rigidbody* rb = body()) stepBodySpeed_ = glm::length(rb->velocity());
         for (auto& w : wheelColliderList)
             if (WheelCollider* p = w.get()) SetWheelForces(*p);
+        stepBodySpeed_ = -1.0f;
+    }
     if (!_damage.deformMesh.meshes.empty() && enableDamageOnStart) DeferredDeformation();
     CoastingDrag();
     if (driven()) AntiLockBodyForce();
@@ -156,15 +160,10 @@ void RavoVehicleController::beginStepViews() {
     const Transform& t = transform();
     stepCarPosition_ = t.position();
     stepCarInverseRotation_ = glm::inverse(t.rotation());
+    stepCarUp_ = t.up();
     stepCarScale_ = t.lossyScale();
-}
-
-Vec3 RavoVehicleController::carLocalPoint(const Vec3& world) const {
-    if (!inStep_) return transform().inverseTransformPoint(world);
-    const Vec3 local = stepCarInverseRotation_ * (world - stepCarPosition_);
-    const Vec3& s = stepCarScale_;
-    return Vec3(s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0,
-                s.z != 0 ? local.z / s.z : 0);
+    stepGroundCollider_ = nullptr;
+    stepGround_ = nullptr;
 }
 
 // ---- after all frame updates --------------------------------------------------------------

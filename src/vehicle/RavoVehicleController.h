@@ -401,6 +401,7 @@ private:
         WheelHit hit;
         Vec3 position{0.0f}, scale{1.0f};  ///< the mount's, world
         Quat rotation{1, 0, 0, 0}, inverseRotation{1, 0, 0, 0};
+        Vec3 up{0.0f, 1.0f, 0.0f};  ///< the mount's up axis, world
         bool groundKnown = false;
         const GroundFrictionSubClass* ground = nullptr;
     };
@@ -409,8 +410,25 @@ private:
     float stepGravityY_ = -9.81f;  ///< m/s², the world's, taken at the step's start
     Vec3 stepCarPosition_{0.0f}, stepCarScale_{1.0f};  ///< the car's pose this step
     Quat stepCarInverseRotation_{1, 0, 0, 0};
-    /// A world point in the car's own frame (as its transform's inverse point transform).
-    Vec3 carLocalPoint(const Vec3& world) const;
+    Vec3 stepCarUp_{0.0f, 1.0f, 0.0f};
+    float stepBodySpeed_ = -1.0f;  ///< m/s, for the tyre forces; -1 outside their loop
+    // Wheels on one collider share its grip entry within a step (unless the terrain's texture
+    // under each wheel decides it).
+    const Collider* stepGroundCollider_ = nullptr;
+    const GroundFrictionSubClass* stepGround_ = nullptr;
+    // The steering-wheel object's tilt, read back from its rotation, and the turn it makes;
+    // the tilt hardly ever changes, so the turn is kept for it.
+    struct VolantTilt {
+        bool known = false;
+        float x = 0, y = 0;  ///< degrees
+        Quat turn{1, 0, 0, 0};
+    };
+    VolantTilt volantTilt_;
+    /// The steering-wheel object's local rotation turned to `angle` degrees about its z axis.
+    Quat volantTurnInZ(const Quat& local, float angle);
+    /// The height of a world point in the car's own frame (as its transform's inverse point
+    /// transform gives it).
+    float carLocalHeight(const Vec3& world) const;
     void beginStepViews();
     WheelStepView& stepView(WheelCollider& wheel);
     const GroundFrictionSubClass* groundUnder(WheelStepView& view);
