@@ -199,7 +199,9 @@ void RavoVehicleController::TireSlips(WheelCollider& wheel, const WheelHit& hit)
     in.fs = localSurfaceForce(v, hit.normal, hit.sidewaysDir, hit.forwardDir, hit.force).x;
     in.kmh = KMh;
     in.maxVelocityKMh = static_cast<float>(_vehicleTorque.maxVelocityKMh);
-    in.bodySpeed = stepBodySpeed_ >= 0.0f ? stepBodySpeed_ : rb ? glm::length(rb->velocity()) : 0.0f;
+    in.bodySpeed = stepBodySpeed_ >= 0.0f ? stepBodySpeed_
+                   : rb                   ? glm::length(rb->velocity())
+                                          : 0.0f;
     in.mass = static_cast<float>(_vehicleSettings.vehicleMass);
     in.hitSidewaysSlip = tempWheelHit.sidewaysSlip;
     in.verticalInput = verticalInput;
