@@ -212,15 +212,21 @@ void RavoVehicleController::VehicleSteeringWheel() {
     if (GameObject* volant = st.steeringWheelObject.get()) {
         const float target = st.maxAngle != 0.0f ? finalAngleDegress / st.maxAngle : 0.0f;
         angleVolantIntern = MoveTowards(angleVolantIntern, target, st.steeringWheelSpeed * step);
-        const float k = st.invertRotation ? -1.0f : 1.0f;
-        const float angle = volantStartRotation + k * angleVolantIntern * st.numberOfTurns * 360.0f;
-        Transform& t = volant->transform();
-        if (st.rotationType == VolantSettingsClass::SelectRotation::RotationInZ) {
-            t.setLocalRotation(volantTurnInZ(t.localRotation(), angle));
-        } else {
-            Vec3 e = t.localEulerAngles();
-            e.y = angle;
-            t.setLocalEulerAngles(e);
+        // The object only shows that position: a car nobody can see keeps the position and
+        // turns the object to it once it is seen again.
+        lookUpReach();
+        if (somethingDraws_ || withThePlayer()) {
+            const float k = st.invertRotation ? -1.0f : 1.0f;
+            const float angle =
+                volantStartRotation + k * angleVolantIntern * st.numberOfTurns * 360.0f;
+            Transform& t = volant->transform();
+            if (st.rotationType == VolantSettingsClass::SelectRotation::RotationInZ) {
+                t.setLocalRotation(volantTurnInZ(t.localRotation(), angle));
+            } else {
+                Vec3 e = t.localEulerAngles();
+                e.y = angle;
+                t.setLocalEulerAngles(e);
+            }
         }
     }
 
