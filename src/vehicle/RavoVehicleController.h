@@ -416,16 +416,8 @@ private:
     // under each wheel decides it).
     const Collider* stepGroundCollider_ = nullptr;
     const GroundFrictionSubClass* stepGround_ = nullptr;
-    // The steering-wheel object's tilt, read back from its rotation, and the turn it makes;
-    // the tilt hardly ever changes, so the turn is kept for it.
-    struct VolantTilt {
-        bool known = false;
-        float x = 0, y = 0;  ///< degrees
-        Quat turn{1, 0, 0, 0};
-    };
-    VolantTilt volantTilt_;
     /// The steering-wheel object's local rotation turned to `angle` degrees about its z axis.
-    Quat volantTurnInZ(const Quat& local, float angle);
+    static Quat volantTurnInZ(const Quat& local, float angle);
     /// The height of a world point in the car's own frame (as its transform's inverse point
     /// transform gives it).
     float carLocalHeight(const Vec3& world) const;

@@ -1,9 +1,7 @@
 // Brakes and steering: the brake demand and the torque of each wheel with its three hold
 // rules, the anti-lock body force, the engine brake, and the speed-limited, assisted steer
 // angle with the steering-wheel object and the blinker cancel.
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
@@ -242,27 +240,14 @@ void RavoVehicleController::VehicleSteeringWheel() {
 
 Quat RavoVehicleController::volantTurnInZ(const Quat& local, float angle) {
     // The object's local Euler angles with z set to the angle, made a rotation again, as
-    // setting its local Euler angles does. Only x and y are read back, as the angles are,
-    // and the turn of those two (applied before the roll) is kept while they stay the same.
+    // setting its local Euler angles does; only the x and y kept from it are read back.
     const glm::mat3 m = glm::mat3_cast(glm::normalize(local));
     const float sx = Clamp(-m[2][1], -1.0f, 1.0f);
     const float x = std::asin(sx);
     const float y =
         std::fabs(sx) < 0.9999f ? std::atan2(m[2][0], m[2][2]) : std::atan2(-m[0][2], m[0][0]);
-    const float ex = Repeat360(x * kRad2Deg);
-    const float ey = Repeat360(y * kRad2Deg);
-    VolantTilt& tilt = volantTilt_;
-    // Compared bit for bit: a turn of -0 degrees is not quite one of 0.
-    auto same = [](float a, float b) {
-        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-    };
-    if (!tilt.known || !same(tilt.x, ex) || !same(tilt.y, ey)) {
-        tilt.known = true;
-        tilt.x = ex;
-        tilt.y = ey;
-        tilt.turn = AngleAxis(ey, kWorldUp) * AngleAxis(ex, kWorldRight);
-    }
-    return tilt.turn * AngleAxis(angle, kWorldForward);
+    return AngleAxis(Repeat360(y * kRad2Deg), kWorldUp) *
+           AngleAxis(Repeat360(x * kRad2Deg), kWorldRight) * AngleAxis(angle, kWorldForward);
 }
 
 float RavoVehicleController::SteerAngleOptimized(float clampHorizontalInput) const {
