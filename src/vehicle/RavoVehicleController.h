@@ -423,6 +423,8 @@ private:
     float carLocalHeight(const Vec3& world) const;
     void beginStepViews();
     WheelStepView& stepView(WheelCollider& wheel);
+    /// Gathers the view afresh (a new one for a wheel without one, when `view` is null).
+    WheelStepView& gatherStepView(WheelStepView* view, WheelCollider& wheel);
     const GroundFrictionSubClass* groundUnder(WheelStepView& view);
     float stepGravityY();
 

@@ -89,12 +89,14 @@ const GroundFrictionSubClass* RavoVehicleController::matchingGround(const WheelH
 // ---- the step's shared view of each wheel -------------------------------------------------
 
 RavoVehicleController::WheelStepView& RavoVehicleController::stepView(WheelCollider& wheel) {
-    WheelStepView* view = nullptr;
+    // Most calls find the view gathered this step: that path stays short.
     for (WheelStepView& v : stepViews_)
-        if (v.wheel == &wheel) {
-            view = &v;
-            break;
-        }
+        if (v.wheel == &wheel) return inStep_ && v.gathered ? v : gatherStepView(&v, wheel);
+    return gatherStepView(nullptr, wheel);
+}
+
+RavoVehicleController::WheelStepView& RavoVehicleController::gatherStepView(WheelStepView* view,
+                                                                            WheelCollider& wheel) {
     if (!view) {
         // Room for every wheel at once, so views handed out this step stay where they are.
         const auto wheels = static_cast<std::size_t>(std::max(wheelCount(), 1));
@@ -103,7 +105,6 @@ RavoVehicleController::WheelStepView& RavoVehicleController::stepView(WheelColli
         view = &stepViews_.emplace_back();
         view->wheel = &wheel;
     }
-    if (inStep_ && view->gathered) return *view;
     // Its contact and its mount as they stand this step (neither changes until the world
     // steps); the ground match waits until a rule asks for it.
     view->gathered = inStep_;
