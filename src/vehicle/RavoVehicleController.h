@@ -444,4 +444,38 @@ private:
     }
 };
 
+// The wheel lookups run several times per wheel in every physics step: inline.
+inline WheelCollider* RavoVehicleController::mainWheel(int i) const {
+    switch (i) {
+        case 0:
+            return _wheels.rightFrontWheel.wheelCollider.get();
+        case 1:
+            return _wheels.leftFrontWheel.wheelCollider.get();
+        case 2:
+            return _wheels.rightRearWheel.wheelCollider.get();
+        case 3:
+            return _wheels.leftRearWheel.wheelCollider.get();
+        default:
+            return nullptr;
+    }
+}
+
+inline WheelClass* RavoVehicleController::wheelRecord(int index) {
+    switch (index) {
+        case 0:
+            return &_wheels.rightFrontWheel;
+        case 1:
+            return &_wheels.leftFrontWheel;
+        case 2:
+            return &_wheels.rightRearWheel;
+        case 3:
+            return &_wheels.leftRearWheel;
+        default:
+            break;
+    }
+    const int extra = index - 4;
+    if (extra < 0 || extra >= static_cast<int>(_wheels.extraWheels.size())) return nullptr;
+    return &_wheels.extraWheels[static_cast<std::size_t>(extra)];
+}
+
 }  // namespace sky
