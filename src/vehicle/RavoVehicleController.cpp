@@ -131,6 +131,7 @@ void RavoVehicleController::beginStepViews() {
     stepCarScale_ = t.lossyScale();
     stepGroundCollider_ = nullptr;
     stepGround_ = nullptr;
+    stepTorqueDemandKnown_ = false;
 }
 
 // ---- after all frame updates --------------------------------------------------------------

@@ -412,6 +412,8 @@ private:
     Quat stepCarInverseRotation_{1, 0, 0, 0};
     Vec3 stepCarUp_{0.0f, 1.0f, 0.0f};
     float stepBodySpeed_ = -1.0f;  ///< m/s, for the tyre forces; -1 outside their loop
+    bool stepTorqueDemandKnown_ = false;
+    float stepTorqueDemand_ = 0.0f;  ///< N·m, the engine's demand before smoothing
     // Wheels on one collider share its grip entry within a step (unless the terrain's texture
     // under each wheel decides it).
     const Collider* stepGroundCollider_ = nullptr;
