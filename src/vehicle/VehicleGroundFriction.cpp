@@ -135,8 +135,8 @@ const GroundFrictionSubClass* RavoVehicleController::groundUnder(WheelStepView& 
     if (!view.grounded) return nullptr;
     if (view.groundKnown && inStep_) return view.ground;
     const Collider* collider = view.hit.collider;
-    // A match by tag or material is the collider's own, the same for every wheel on it; one
-    // on the terrain may turn on the texture under the wheel, so each wheel matches afresh.
+    // A match by tag or material is the collider's own, the same for every wheel on it; on
+    // the terrain the texture under each wheel can decide, so each wheel matches afresh.
     const Terrain* terrain = activeTerrain_optional.get();
     const bool byPoint = collider && terrain && &terrain->gameObject() == &collider->gameObject();
     if (inStep_ && collider && collider == stepGroundCollider_ && !byPoint) {
