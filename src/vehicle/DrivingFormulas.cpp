@@ -77,6 +77,19 @@ DifferentialFactors differentialFactors(float v, float steerAngleDegrees, float 
 
 // ---- tyre-slip forces ---------------------------------------------------------------------
 
+namespace {
+
+// Clamp and Sign as the maths library has them, here where they can be inlined: the tyre
+// forces run for every wheel of every car each physics step.
+inline float clampTo(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float signOf(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
+
+}  // namespace
+
 TireSlipResult tireSlips(const TireSlipInputs& in) {
     const float m = in.mass;
     const float o = in.kmh > in.maxVelocityKMh ? in.bodySpeed * m * -0.003f : 0.0f;
@@ -88,24 +101,24 @@ TireSlipResult tireSlips(const TireSlipInputs& in) {
 
     float lim;
     if (in.brakeTorque > 10.0f) {
-        lim = Clamp(overSpeedShare, 0.0f, std::max(std::fabs(in.vf * 0.2f), 0.3f));
+        lim = clampTo(overSpeedShare, 0.0f, std::max(std::fabs(in.vf * 0.2f), 0.3f));
     } else {
-        const float n = std::min(overSpeedShare, Clamp(in.verticalInput * 2.5f, -2.5f, 1.0f));
+        const float n = std::min(overSpeedShare, clampTo(in.verticalInput * 2.5f, -2.5f, 1.0f));
         lim = (n < 0.1f && o != 0.0f) ? 0.1f : n;
     }
-    if (lim > std::fabs(sl.y)) sl.y = lim * Sign(sl.y);
+    if (lim > std::fabs(sl.y)) sl.y = lim * signOf(sl.y);
 
     const float len = glm::length(sl);
     const Vec2 nrm = len > 1e-5f ? sl / len : Vec2(0.0f);
 
     const float g = std::fabs(in.gravityY);
     const float load =
-        g > 0.0f ? Clamp(in.hitForce / g, 0.0f, std::max(in.sprungMass, 0.0f)) : 0.0f;
+        g > 0.0f ? clampTo(in.hitForce / g, 0.0f, std::max(in.sprungMass, 0.0f)) : 0.0f;
     const float e = std::fabs(b * nrm.x) * in.localSurfaceForce;
     const float step = in.step > 0.0f ? in.step : 0.02f;
-    const float fs = Clamp(in.vs * (load * -0.5f) / step + in.fs * in.localSurfaceForce, -e, e);
+    const float fs = clampTo(in.vs * (load * -0.5f) / step + in.fs * in.localSurfaceForce, -e, e);
     const float ffBound = std::fabs(b * nrm.y);
-    const float ff = Clamp(o, -ffBound, ffBound);
+    const float ff = clampTo(o, -ffBound, ffBound);
 
     TireSlipResult r;
     r.tireSL = sl * in.tireSlipsFactor;
@@ -121,6 +134,14 @@ Vec2 wheelLocalVelocity(const Vec3& v, const Vec3& normal, const Vec3& sideways,
 
 Vec2 localSurfaceForce(const Vec3& pointVelocity, const Vec3& normal, const Vec3& sideways,
                        const Vec3& forward, float hitForce) {
+    // A contact sliding at more than 4 m/s in the plane is past the fade-out (squared speed
+    // 10) whatever the rounding below does: it moves each part of a velocity under 1000 m/s
+    // by less than a millimetre per second, and a normal of about unit length passes that
+    // on unenlarged. Such a contact, the usual one, needs no more.
+    if (glm::dot(pointVelocity, pointVelocity) < 1e6f && glm::dot(normal, normal) < 1.5f) {
+        const Vec3 plane = pointVelocity - normal * glm::dot(pointVelocity, normal);
+        if (glm::dot(plane, plane) > 16.0f) return Vec2(0.0f);
+    }
     const Vec3 v(round3(pointVelocity.x), round3(pointVelocity.y), round3(pointVelocity.z));
     const Vec3 vt = v - normal * glm::dot(v, normal);
     const float w = InverseLerp(10.0f, 1.0f, glm::dot(vt, vt));

@@ -17,39 +17,6 @@ RavoVehicleController::RavoVehicleController() {
     registerRoutine("ChangeGears", [this](const Value& v) { return ChangeGears(v.asInt()); });
 }
 
-WheelCollider* RavoVehicleController::mainWheel(int i) const {
-    switch (i) {
-        case 0:
-            return _wheels.rightFrontWheel.wheelCollider.get();
-        case 1:
-            return _wheels.leftFrontWheel.wheelCollider.get();
-        case 2:
-            return _wheels.rightRearWheel.wheelCollider.get();
-        case 3:
-            return _wheels.leftRearWheel.wheelCollider.get();
-        default:
-            return nullptr;
-    }
-}
-
-WheelClass* RavoVehicleController::wheelRecord(int index) {
-    switch (index) {
-        case 0:
-            return &_wheels.rightFrontWheel;
-        case 1:
-            return &_wheels.leftFrontWheel;
-        case 2:
-            return &_wheels.rightRearWheel;
-        case 3:
-            return &_wheels.leftRearWheel;
-        default:
-            break;
-    }
-    const int extra = index - 4;
-    if (extra < 0 || extra >= static_cast<int>(_wheels.extraWheels.size())) return nullptr;
-    return &_wheels.extraWheels[static_cast<std::size_t>(extra)];
-}
-
 void RavoVehicleController::sanitizeInputs() {
     // The documented ranges of the driver's inputs are enforced here once, so that a broken
     // touch control or script can never feed a non-number or a huge value into the forces.
@@ -139,9 +106,13 @@ void RavoVehicleController::onFixedUpdate() {
     ApplyTorque();
     Brakes();
     ExtraGravityAndDownForce();
-    if (_vehiclePhysicStabilizers.stabilizeTireSlips && (driven() || KMh > 0.1f))
+    if (_vehiclePhysicStabilizers.stabilizeTireSlips && (driven() || KMh > 0.1f)) {
+        // The tyre forces only add to the body's force sums: its speed holds for all wheels.
+        if (const Rigidbody* rb = body()) stepBodySpeed_ = glm::length(rb->velocity());
         for (auto& w : wheelColliderList)
             if (WheelCollider* p = w.get()) SetWheelForces(*p);
+        stepBodySpeed_ = -1.0f;
+    }
     if (!_damage.deformMesh.meshes.empty() && enableDamageOnStart) DeferredDeformation();
     CoastingDrag();
     if (driven()) AntiLockBodyForce();
@@ -156,15 +127,11 @@ void RavoVehicleController::beginStepViews() {
     const Transform& t = transform();
     stepCarPosition_ = t.position();
     stepCarInverseRotation_ = glm::inverse(t.rotation());
+    stepCarUp_ = t.up();
     stepCarScale_ = t.lossyScale();
-}
-
-Vec3 RavoVehicleController::carLocalPoint(const Vec3& world) const {
-    if (!inStep_) return transform().inverseTransformPoint(world);
-    const Vec3 local = stepCarInverseRotation_ * (world - stepCarPosition_);
-    const Vec3& s = stepCarScale_;
-    return Vec3(s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0,
-                s.z != 0 ? local.z / s.z : 0);
+    stepGroundCollider_ = nullptr;
+    stepGround_ = nullptr;
+    stepTorqueDemandKnown_ = false;
 }
 
 // ---- after all frame updates --------------------------------------------------------------

@@ -401,6 +401,7 @@ private:
         WheelHit hit;
         Vec3 position{0.0f}, scale{1.0f};  ///< the mount's, world
         Quat rotation{1, 0, 0, 0}, inverseRotation{1, 0, 0, 0};
+        Vec3 up{0.0f, 1.0f, 0.0f};  ///< the mount's up axis, world
         bool groundKnown = false;
         const GroundFrictionSubClass* ground = nullptr;
     };
@@ -409,10 +410,23 @@ private:
     float stepGravityY_ = -9.81f;  ///< m/s², the world's, taken at the step's start
     Vec3 stepCarPosition_{0.0f}, stepCarScale_{1.0f};  ///< the car's pose this step
     Quat stepCarInverseRotation_{1, 0, 0, 0};
-    /// A world point in the car's own frame (as its transform's inverse point transform).
-    Vec3 carLocalPoint(const Vec3& world) const;
+    Vec3 stepCarUp_{0.0f, 1.0f, 0.0f};
+    float stepBodySpeed_ = -1.0f;  ///< m/s, for the tyre forces; -1 outside their loop
+    bool stepTorqueDemandKnown_ = false;
+    float stepTorqueDemand_ = 0.0f;  ///< N·m, the engine's demand before smoothing
+    // Wheels on one collider share its grip entry within a step (unless the terrain's texture
+    // under each wheel decides it).
+    const Collider* stepGroundCollider_ = nullptr;
+    const GroundFrictionSubClass* stepGround_ = nullptr;
+    /// The steering-wheel object's local rotation turned to `angle` degrees about its z axis.
+    static Quat volantTurnInZ(const Quat& local, float angle);
+    /// The height of a world point in the car's own frame (as its transform's inverse point
+    /// transform gives it).
+    float carLocalHeight(const Vec3& world) const;
     void beginStepViews();
     WheelStepView& stepView(WheelCollider& wheel);
+    /// Gathers the view afresh (a new one for a wheel without one, when `view` is null).
+    WheelStepView& gatherStepView(WheelStepView* view, WheelCollider& wheel);
     const GroundFrictionSubClass* groundUnder(WheelStepView& view);
     float stepGravityY();
 
@@ -431,5 +445,39 @@ private:
         return wheelFDIsGrounded && wheelFEIsGrounded && wheelTDIsGrounded && wheelTEIsGrounded;
     }
 };
+
+// The wheel lookups run several times per wheel in every physics step: inline.
+inline WheelCollider* RavoVehicleController::mainWheel(int i) const {
+    switch (i) {
+        case 0:
+            return _wheels.rightFrontWheel.wheelCollider.get();
+        case 1:
+            return _wheels.leftFrontWheel.wheelCollider.get();
+        case 2:
+            return _wheels.rightRearWheel.wheelCollider.get();
+        case 3:
+            return _wheels.leftRearWheel.wheelCollider.get();
+        default:
+            return nullptr;
+    }
+}
+
+inline WheelClass* RavoVehicleController::wheelRecord(int index) {
+    switch (index) {
+        case 0:
+            return &_wheels.rightFrontWheel;
+        case 1:
+            return &_wheels.leftFrontWheel;
+        case 2:
+            return &_wheels.rightRearWheel;
+        case 3:
+            return &_wheels.leftRearWheel;
+        default:
+            break;
+    }
+    const int extra = index - 4;
+    if (extra < 0 || extra >= static_cast<int>(_wheels.extraWheels.size())) return nullptr;
+    return &_wheels.extraWheels[static_cast<std::size_t>(extra)];
+}
 
 }  // namespace sky

@@ -210,14 +210,22 @@ void RavoVehicleController::VehicleSteeringWheel() {
     if (GameObject* volant = st.steeringWheelObject.get()) {
         const float target = st.maxAngle != 0.0f ? finalAngleDegress / st.maxAngle : 0.0f;
         angleVolantIntern = MoveTowards(angleVolantIntern, target, st.steeringWheelSpeed * step);
-        const float k = st.invertRotation ? -1.0f : 1.0f;
-        const float angle = volantStartRotation + k * angleVolantIntern * st.numberOfTurns * 360.0f;
-        Vec3 e = volant->transform().localEulerAngles();
-        if (st.rotationType == VolantSettingsClass::SelectRotation::RotationInZ)
-            e.z = angle;
-        else
-            e.y = angle;
-        volant->transform().setLocalEulerAngles(e);
+        // The object only shows that position: a car nobody can see keeps the position and
+        // turns the object to it once it is seen again.
+        lookUpReach();
+        if (somethingDraws_ || withThePlayer()) {
+            const float k = st.invertRotation ? -1.0f : 1.0f;
+            const float angle =
+                volantStartRotation + k * angleVolantIntern * st.numberOfTurns * 360.0f;
+            Transform& t = volant->transform();
+            if (st.rotationType == VolantSettingsClass::SelectRotation::RotationInZ) {
+                t.setLocalRotation(volantTurnInZ(t.localRotation(), angle));
+            } else {
+                Vec3 e = t.localEulerAngles();
+                e.y = angle;
+                t.setLocalEulerAngles(e);
+            }
+        }
     }
 
     const float c = angleSteeringClamp;
@@ -228,6 +236,18 @@ void RavoVehicleController::VehicleSteeringWheel() {
         rightBlinkersOn = leftBlinkersOn = false;
         disableBlinkers1 = disableBlinkers2 = false;
     }
+}
+
+Quat RavoVehicleController::volantTurnInZ(const Quat& local, float angle) {
+    // The object's local Euler angles with z set to the angle, made a rotation again, as
+    // setting its local Euler angles does; only the x and y kept from it are read back.
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(local));
+    const float sx = Clamp(-m[2][1], -1.0f, 1.0f);
+    const float x = std::asin(sx);
+    const float y =
+        std::fabs(sx) < 0.9999f ? std::atan2(m[2][0], m[2][2]) : std::atan2(-m[0][2], m[0][0]);
+    return AngleAxis(Repeat360(y * kRad2Deg), kWorldUp) *
+           AngleAxis(Repeat360(x * kRad2Deg), kWorldRight) * AngleAxis(angle, kWorldForward);
 }
 
 float RavoVehicleController::SteerAngleOptimized(float clampHorizontalInput) const {

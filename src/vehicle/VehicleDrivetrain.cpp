@@ -201,17 +201,24 @@ float RavoVehicleController::VehicleTorque(WheelCollider& wheel, float torqueInf
         handBrakeTrue || isBraking || changinGears)
         return 0.0f;
 
-    const float base =
-        _vehicleTorque.engineTorque * static_cast<float>(_vehicleSettings.vehicleMass);
+    if (currentGear == 0) return 0.0f;
+    // The engine's demand is the same for every driven wheel of a step: worked out once.
     float a;
-    if (currentGear < 0) {
-        const float curve = gearCurveFactor(_vehicleTorque, 0, KMh);
-        a = automaticGears ? base * 0.8f * Clamp(vi, -1.0f, 0.0f) * curve
-                           : base * -0.8f * Clamp(vi, 0.0f, 1.0f) * curve;
-    } else if (currentGear == 0) {
-        return 0.0f;
+    if (inStep_ && stepTorqueDemandKnown_) {
+        a = stepTorqueDemand_;
     } else {
-        a = base * Clamp(vi, 0.0f, 1.0f) * gearCurveFactor(_vehicleTorque, currentGear - 1, KMh);
+        const float base =
+            _vehicleTorque.engineTorque * static_cast<float>(_vehicleSettings.vehicleMass);
+        if (currentGear < 0) {
+            const float curve = gearCurveFactor(_vehicleTorque, 0, KMh);
+            a = automaticGears ? base * 0.8f * Clamp(vi, -1.0f, 0.0f) * curve
+                               : base * -0.8f * Clamp(vi, 0.0f, 1.0f) * curve;
+        } else {
+            a = base * Clamp(vi, 0.0f, 1.0f) *
+                gearCurveFactor(_vehicleTorque, currentGear - 1, KMh);
+        }
+        stepTorqueDemand_ = a;
+        stepTorqueDemandKnown_ = inStep_;
     }
 
     if ((a > 0.0f && lastKnownTorque < 0.0f) || (a < 0.0f && lastKnownTorque > 0.0f))

@@ -89,12 +89,14 @@ const GroundFrictionSubClass* RavoVehicleController::matchingGround(const WheelH
 // ---- the step's shared view of each wheel -------------------------------------------------
 
 RavoVehicleController::WheelStepView& RavoVehicleController::stepView(WheelCollider& wheel) {
-    WheelStepView* view = nullptr;
+    // Most calls find the view gathered this step: that path stays short.
     for (WheelStepView& v : stepViews_)
-        if (v.wheel == &wheel) {
-            view = &v;
-            break;
-        }
+        if (v.wheel == &wheel) return inStep_ && v.gathered ? v : gatherStepView(&v, wheel);
+    return gatherStepView(nullptr, wheel);
+}
+
+RavoVehicleController::WheelStepView& RavoVehicleController::gatherStepView(WheelStepView* view,
+                                                                            WheelCollider& wheel) {
     if (!view) {
         // Room for every wheel at once, so views handed out this step stay where they are.
         const auto wheels = static_cast<std::size_t>(std::max(wheelCount(), 1));
@@ -103,17 +105,24 @@ RavoVehicleController::WheelStepView& RavoVehicleController::stepView(WheelColli
         view = &stepViews_.emplace_back();
         view->wheel = &wheel;
     }
-    if (inStep_ && view->gathered) return *view;
     // Its contact and its mount as they stand this step (neither changes until the world
     // steps); the ground match waits until a rule asks for it.
     view->gathered = inStep_;
     view->grounded = wheel.GetGroundHit(view->hit);
     wheel.mountPose(view->position, view->rotation);
     view->inverseRotation = glm::inverse(view->rotation);
+    view->up = view->rotation * kWorldUp;
     view->scale = wheel.transform().lossyScale();
     view->groundKnown = false;
     view->ground = nullptr;
     return *view;
+}
+
+float RavoVehicleController::carLocalHeight(const Vec3& world) const {
+    if (!inStep_) return transform().inverseTransformPoint(world).y;
+    const float y = (stepCarInverseRotation_ * (world - stepCarPosition_)).y;
+    const float s = stepCarScale_.y;
+    return s != 0 ? y / s : 0;
 }
 
 float RavoVehicleController::stepGravityY() {
@@ -124,10 +133,22 @@ float RavoVehicleController::stepGravityY() {
 
 const GroundFrictionSubClass* RavoVehicleController::groundUnder(WheelStepView& view) {
     if (!view.grounded) return nullptr;
-    if (!view.groundKnown || !inStep_) {
+    if (view.groundKnown && inStep_) return view.ground;
+    const Collider* collider = view.hit.collider;
+    // A match by tag or material is the collider's own, the same for every wheel on it; on
+    // the terrain the texture under each wheel can decide, so each wheel matches afresh.
+    const Terrain* terrain = activeTerrain_optional.get();
+    const bool byPoint = collider && terrain && &terrain->gameObject() == &collider->gameObject();
+    if (inStep_ && collider && collider == stepGroundCollider_ && !byPoint) {
+        view.ground = stepGround_;
+    } else {
         view.ground = matchingGround(view.hit);
-        view.groundKnown = true;
+        if (inStep_ && collider && !byPoint) {
+            stepGroundCollider_ = collider;
+            stepGround_ = view.ground;
+        }
     }
+    view.groundKnown = true;
     return view.ground;
 }
 
@@ -179,7 +200,9 @@ void RavoVehicleController::TireSlips(WheelCollider& wheel, const WheelHit& hit)
     in.fs = localSurfaceForce(v, hit.normal, hit.sidewaysDir, hit.forwardDir, hit.force).x;
     in.kmh = KMh;
     in.maxVelocityKMh = static_cast<float>(_vehicleTorque.maxVelocityKMh);
-    in.bodySpeed = rb ? glm::length(rb->velocity()) : 0.0f;
+    in.bodySpeed = stepBodySpeed_ >= 0.0f ? stepBodySpeed_
+                   : rb                   ? glm::length(rb->velocity())
+                                          : 0.0f;
     in.mass = static_cast<float>(_vehicleSettings.vehicleMass);
     in.hitSidewaysSlip = tempWheelHit.sidewaysSlip;
     in.verticalInput = verticalInput;
@@ -207,17 +230,16 @@ void RavoVehicleController::SetWheelForces(WheelCollider& wheel) {
     TireSlips(wheel, hit);
 
     // The lever is the height of the centre of mass above the contact of a wheel at rest.
-    const Vec3 wheelLocal = carLocalPoint(view.position);
-    const float r = wheel.radius() + (rb->centerOfMass().y - wheelLocal.y) +
+    const float r = wheel.radius() + (rb->centerOfMass().y - carLocalHeight(view.position)) +
                     wheel.suspensionDistance() * (1.0f - wheel.suspensionSpring().targetPosition);
-    const Vec3 up = view.rotation * kWorldUp;
-    Vec3 p = hit.point + up * r * _vehiclePhysicStabilizers.helpToStraightenOut;
+    Vec3 p = hit.point + view.up * r * _vehiclePhysicStabilizers.helpToStraightenOut;
     const float steer = wheel.steerAngle();
     if (std::fabs(volantDir_horizontalInput) > 0.1f && steer != 0.0f &&
         Sign(steer) != Sign(tireSL.x))
         p += hit.forwardDir * _vehiclePhysicStabilizers.helpToTurn;
     rb->addForceAtPosition(hit.sidewaysDir * tireFO.x, p);
-    rb->addForceAtPosition(hit.forwardDir * tireFO.y * 3.0f, hit.point + transform().up());
+    rb->addForceAtPosition(hit.forwardDir * tireFO.y * 3.0f,
+                           hit.point + (inStep_ ? stepCarUp_ : transform().up()));
 }
 
 // ---- suspension height --------------------------------------------------------------------

@@ -28,7 +28,7 @@ void RavoVehicleController::StabilizeVehicleRollForces() {
         if (!view.grounded) return s;
         tempWheelHit = view.hit;
         s.grounded = true;
-        s.up = view.rotation * kWorldUp;
+        s.up = view.up;
         s.at = view.position;
         const float travel = w->suspensionDistance();
         if (travel <= 0.0f) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "CarRig.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/NullRenderer.h"
 
 namespace sky::test {
 namespace {
@@ -154,6 +156,47 @@ TEST(CarSteering, CounterSteersIntoASlide) {
     // assist = slide x steeringAssist (0.7): the wheels turn into the slide.
     EXPECT_GT(car.finalAngleDegress, 4.0f);
     EXPECT_LT(car.finalAngleDegress, 8.0f);
+}
+
+TEST(CarSteering, OnlyACarSomeoneCanSeeTurnsItsSteeringWheelObject) {
+    DriveSceneOptions options = onTheStraight();
+    options.extraCars = 1;
+    CarRig rig(options);  // headless: nothing draws
+    ASSERT_TRUE(rig.built);
+    RavoVehicleController& player = rig.car();
+    RavoVehicleController& ai = *rig.scene.cars.at(1);
+    ai.AISettings._enableTheUseOfAI = true;
+    ai.AISettings.AIIsActive = true;
+    ai.EnterInVehicle(false);
+    ai.theEngineIsRunning = true;
+    Transform& aiVolant = ai._steeringWheel.steeringWheelObject->transform();
+    Transform& playerVolant = player._steeringWheel.steeringWheelObject->transform();
+    const Quat aiRest = aiVolant.localRotation();
+    const Quat playerRest = playerVolant.localRotation();
+    const Vec3 tilt = aiVolant.localEulerAngles();
+    auto shown = [&](const RavoVehicleController& car) {
+        const VolantSettingsClass& st = car._steeringWheel;
+        return QuatFromEuler(
+            Vec3(tilt.x, tilt.y,
+                 car.volantStartRotation + car.angleVolantIntern * st.numberOfTurns * 360.0f));
+    };
+    for (int i = 0; i < 25; ++i) {
+        ai.AISettings.AIVerticalInput = 0.5f;
+        ai.AISettings.AIHorizontalInput = 1.0f;
+        rig.setInputs(0.5f, 1.0f);
+        rig.frames(1);
+    }
+    // Both keep the steering position; only the player's car shows it.
+    ASSERT_GT(ai.angleVolantIntern, 0.5f);
+    ASSERT_GT(player.angleVolantIntern, 0.5f);
+    EXPECT_GT(AngleBetween(playerVolant.localRotation(), playerRest), 45.0f);
+    EXPECT_LT(AngleBetween(playerVolant.localRotation(), shown(player)), 0.01f);
+    EXPECT_EQ(aiVolant.localRotation(), aiRest);
+    // Once something draws, the AI car's object turns to the position it kept.
+    rig.engine.addSystem<NullRenderer>();
+    ai.AISettings.AIHorizontalInput = 1.0f;
+    rig.frames(1);
+    EXPECT_LT(AngleBetween(aiVolant.localRotation(), shown(ai)), 0.01f);
 }
 
 TEST(CarSteering, BlinkerSwitchedOnByHandCancelsAfterTheTurn) {

@@ -274,6 +274,10 @@ TEST(VehicleContactPlane, SlopeForceHoldsOnlySlowCarsAgainstTheSlope) {
     f = localSurfaceForce(fwd * 2.0f, n, side, fwd, 5000.0f);
     EXPECT_NEAR(f.x, 1000.0f * fade, 0.01f);
     EXPECT_EQ(localSurfaceForce(fwd * 4.0f, n, side, fwd, 5000.0f), Vec2(0.0f));
+    EXPECT_EQ(localSurfaceForce(fwd * 3.2f, n, side, fwd, 5000.0f), Vec2(0.0f));  // 10.24
+    // Only the speed in the plane counts: a wheel landing hard while it creeps is held.
+    f = localSurfaceForce(n * -30.0f + fwd * 2.0f, n, side, fwd, 5000.0f);
+    EXPECT_NEAR(f.x, 1000.0f * fade, 0.05f);
     // Level ground: nothing to hold.
     EXPECT_EQ(localSurfaceForce(Vec3(0), Vec3(0, 1, 0), Vec3(1, 0, 0), fwd, 5000.0f), Vec2(0.0f));
 }
