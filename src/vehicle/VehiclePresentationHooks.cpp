@@ -2,6 +2,7 @@
 // meshes and gauges, made at their fixed places in the set-up and the update cycle. The
 // driving code needs none of them; each is filled in with its presentation work, and until
 // then does nothing.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/AudioSystem.h"
@@ -115,6 +116,61 @@ bool RavoVehicleController::drawnInReach() {
     if (!inReach && !drawingSkipped_) VehicleParticles::StopEmitting(*this);
     drawingSkipped_ = !inReach;
     return inReach;
+}
+
+// ---- the frame's shared reading of each wheel -----------------------------------------------
+
+void RavoVehicleController::beginFrameViews() {
+    inFrame_ = true;
+    for (WheelFrameView& v : frameViews_) v.gathered = false;
+}
+
+RavoVehicleController::WheelFrameView& RavoVehicleController::frameView(WheelCollider& wheel) {
+    WheelFrameView* view = nullptr;
+    for (WheelFrameView& v : frameViews_)
+        if (v.wheel == &wheel) {
+            view = &v;
+            break;
+        }
+    if (!view) {
+        // Room for every wheel at once, so views handed out this frame stay where they are.
+        const auto wheels = static_cast<std::size_t>(std::max(wheelCount(), 1));
+        if (frameViews_.capacity() < std::max(wheels, frameViews_.size() + 1))
+            frameViews_.reserve(std::max(wheels, 2 * frameViews_.size() + 1));
+        view = &frameViews_.emplace_back();
+        view->wheel = &wheel;
+    }
+    if (inFrame_ && view->gathered) return *view;
+    view->gathered = inFrame_;
+    view->grounded = wheel.GetGroundHit(view->hit);
+    view->poseKnown = false;
+    view->soundGroundsKnown = false;
+    return *view;
+}
+
+const RavoVehicleController::WheelFrameView& RavoVehicleController::framePose(
+    WheelCollider& wheel) {
+    WheelFrameView& view = frameView(wheel);
+    if (!view.poseKnown) {
+        wheel.GetWorldPose(view.position, view.rotation);
+        view.poseKnown = true;
+    }
+    return view;
+}
+
+const unsigned char* RavoVehicleController::soundGroundsOf(WheelFrameView& view) {
+    const auto& list = _groundSounds.groundSounds;
+    if (!view.soundGroundsKnown || view.soundGrounds.size() != list.size()) {
+        view.soundGrounds.assign(list.size(), 0);
+        if (view.grounded)
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const GroundSoundsClass& g = list[i];
+                view.soundGrounds[i] =
+                    groundMatches(view.hit, g.groundTag, g.physicMaterial, g.terrainTextureIndices);
+            }
+        view.soundGroundsKnown = true;
+    }
+    return view.soundGrounds.data();
 }
 
 // ---- the rest of the presentation ---------------------------------------------------------
