@@ -34,6 +34,7 @@
 #include "vehicle/presentation/DamageRecords.h"
 #include "vehicle/presentation/GaugeRecords.h"
 #include "vehicle/presentation/LightRecords.h"
+#include "vehicle/presentation/NeedleTurn.h"
 #include "vehicle/presentation/ParticleRecords.h"
 #include "vehicle/presentation/SkidMarkRecords.h"
 #include "vehicle/presentation/SoundRecords.h"
@@ -146,6 +147,7 @@ public:
     float rpmFactorSpeedometerModel2 = 0, speedFactorSpeedometerModel2 = 0;
     Vec3 speedPointerStartRotation{0.0f}, rpmPointerStartRotation{0.0f},
         fuelPointerStartRotation{0.0f};
+    NeedleTurn speedPointerTurn, rpmPointerTurn, fuelPointerTurn;
     float intensityFlashingL = 0, brakeLightIntensityParameter = 0, intensitySirenL = 0;
     float lastRightFrontPositionY = 0, lastLeftFrontPositionY = 0;
     float lastRightRearPositionY = 0, lastLeftRearPositionY = 0;
