@@ -420,6 +420,9 @@ public:
 private:
     std::vector<WheelFrameView> frameViews_;
     bool inFrame_ = false;
+    // withThePlayer() asked once a frame for both the sound and the drawing reach.
+    bool withThePlayerKnown_ = false, withThePlayer_ = false;
+    bool withThePlayerThisFrame();
     std::vector<AudioSource*> groundSources_;  ///< scratch: one ground list's sources
 
     // What the physics step's rules read of a wheel, gathered once per step on first use and

@@ -100,9 +100,20 @@ void RavoVehicleController::lookUpReach() {
     somethingDraws_ = e.system<Renderer>() != nullptr;
 }
 
+bool RavoVehicleController::withThePlayerThisFrame() {
+    // Nothing the sound rules do between the two reach questions changes who drives, the
+    // scene's current car or which camera is on.
+    if (!inFrame_) return withThePlayer();
+    if (!withThePlayerKnown_) {
+        withThePlayer_ = withThePlayer();
+        withThePlayerKnown_ = true;
+    }
+    return withThePlayer_;
+}
+
 bool RavoVehicleController::soundsInReach() {
     lookUpReach();
-    const bool inReach = soundPlaysOut_ || hornIsOn || withThePlayer();
+    const bool inReach = soundPlaysOut_ || hornIsOn || withThePlayerThisFrame();
     // Back in reach: the wheel heights for the knocks are from long ago, and a jump between
     // them and now is no knock.
     if (inReach && soundsSkipped_) wheelHeightsSettled = false;
@@ -112,7 +123,7 @@ bool RavoVehicleController::soundsInReach() {
 
 bool RavoVehicleController::drawnInReach() {
     lookUpReach();
-    const bool inReach = somethingDraws_ || withThePlayer();
+    const bool inReach = somethingDraws_ || withThePlayerThisFrame();
     if (!inReach && !drawingSkipped_) VehicleParticles::StopEmitting(*this);
     drawingSkipped_ = !inReach;
     return inReach;
@@ -122,6 +133,7 @@ bool RavoVehicleController::drawnInReach() {
 
 void RavoVehicleController::beginFrameViews() {
     inFrame_ = true;
+    withThePlayerKnown_ = false;
     for (WheelFrameView& v : frameViews_) v.gathered = false;
 }
 
@@ -161,13 +173,13 @@ const RavoVehicleController::WheelFrameView& RavoVehicleController::framePose(
 const unsigned char* RavoVehicleController::soundGroundsOf(WheelFrameView& view) {
     const auto& list = _groundSounds.groundSounds;
     if (!view.soundGroundsKnown || view.soundGrounds.size() != list.size()) {
-        view.soundGrounds.assign(list.size(), 0);
-        if (view.grounded)
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                const GroundSoundsClass& g = list[i];
-                view.soundGrounds[i] =
-                    groundMatches(view.hit, g.groundTag, g.physicMaterial, g.terrainTextureIndices);
-            }
+        view.soundGrounds.resize(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const GroundSoundsClass& g = list[i];
+            view.soundGrounds[i] =
+                view.grounded &&
+                groundMatches(view.hit, g.groundTag, g.physicMaterial, g.terrainTextureIndices);
+        }
         view.soundGroundsKnown = true;
     }
     return view.soundGrounds.data();
