@@ -392,18 +392,16 @@ public:
     /// other car only while the game has a renderer.
     bool drawnInReach();
 
-    /// What the frame's sound, particle and wheel-mesh rules read of a wheel: its contact,
-    /// its drawn pose and which rolling sounds its ground takes. While onUpdate runs those
-    /// rules (nothing moves a wheel or its contact between them) it is gathered once per
-    /// frame on first use and shared; outside them a rule gathers afresh every time.
+    /// What the frame's sound rules read of a wheel: its contact and which rolling sounds its
+    /// ground takes (the rolling and the skid sounds match it against the same list). While
+    /// onUpdate runs its presentation rules (nothing moves a wheel's contact between them)
+    /// it is gathered once per frame on first use and shared; outside them a rule gathers
+    /// afresh every time.
     struct WheelFrameView {
         const WheelCollider* wheel = nullptr;
         bool gathered = false;
         bool grounded = false;  ///< it has a contact, `hit`
         WheelHit hit;
-        bool poseKnown = false;
-        Vec3 position{0.0f};  ///< GetWorldPose's
-        Quat rotation{1, 0, 0, 0};
         bool soundGroundsKnown = false;
         std::vector<unsigned char> soundGrounds;  ///< per `_groundSounds` entry: matched
     };
@@ -411,8 +409,6 @@ public:
     void beginFrameViews();
     void endFrameViews() { inFrame_ = false; }
     WheelFrameView& frameView(WheelCollider& wheel);
-    /// The wheel's pose from its view (GetWorldPose's answer).
-    const WheelFrameView& framePose(WheelCollider& wheel);
     /// For each `_groundSounds` entry whether the wheel's contact matches it (none in the
     /// air); as many entries as the list has.
     const unsigned char* soundGroundsOf(WheelFrameView& view);

@@ -134,6 +134,9 @@ bool RavoVehicleController::drawnInReach() {
 void RavoVehicleController::beginFrameViews() {
     inFrame_ = true;
     withThePlayerKnown_ = false;
+    // Views of wheels the car no longer has (taken off, or made anew) are let go.
+    if (frameViews_.size() > 2 * static_cast<std::size_t>(std::max(wheelCount(), 1)))
+        frameViews_.clear();
     for (WheelFrameView& v : frameViews_) v.gathered = false;
 }
 
@@ -155,19 +158,8 @@ RavoVehicleController::WheelFrameView& RavoVehicleController::frameView(WheelCol
     if (inFrame_ && view->gathered) return *view;
     view->gathered = inFrame_;
     view->grounded = wheel.GetGroundHit(view->hit);
-    view->poseKnown = false;
     view->soundGroundsKnown = false;
     return *view;
-}
-
-const RavoVehicleController::WheelFrameView& RavoVehicleController::framePose(
-    WheelCollider& wheel) {
-    WheelFrameView& view = frameView(wheel);
-    if (!view.poseKnown) {
-        wheel.GetWorldPose(view.position, view.rotation);
-        view.poseKnown = true;
-    }
-    return view;
 }
 
 const unsigned char* RavoVehicleController::soundGroundsOf(WheelFrameView& view) {
