@@ -134,6 +134,7 @@ bool RavoVehicleController::drawnInReach() {
 void RavoVehicleController::beginFrameViews() {
     inFrame_ = true;
     withThePlayerKnown_ = false;
+    if (frameViews_.empty()) return;  // a car nobody hears gathers none
     // Views of wheels the car no longer has (taken off, or made anew) are let go.
     if (frameViews_.size() > 2 * static_cast<std::size_t>(std::max(wheelCount(), 1)))
         frameViews_.clear();
