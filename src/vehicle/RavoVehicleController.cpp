@@ -52,12 +52,14 @@ void RavoVehicleController::onUpdate() {
     }
 
     // A car nobody can hear or see leaves out what only a listener or a picture would show.
+    beginFrameViews();
     if (soundsInReach()) VehicleSoundsFunction();
     if (drawnInReach()) {
         if (enableLightsOnStart) LightsManager();
         UpdateWheelMeshes();
         ParticlesEmitter();
     }
+    endFrameViews();
     if (driven() && automaticGears) AutomaticGears();
     VehicleRPMFunction();
     FuelManager();

@@ -34,6 +34,7 @@
 #include "vehicle/presentation/DamageRecords.h"
 #include "vehicle/presentation/GaugeRecords.h"
 #include "vehicle/presentation/LightRecords.h"
+#include "vehicle/presentation/NeedleTurn.h"
 #include "vehicle/presentation/ParticleRecords.h"
 #include "vehicle/presentation/SkidMarkRecords.h"
 #include "vehicle/presentation/SoundRecords.h"
@@ -146,6 +147,7 @@ public:
     float rpmFactorSpeedometerModel2 = 0, speedFactorSpeedometerModel2 = 0;
     Vec3 speedPointerStartRotation{0.0f}, rpmPointerStartRotation{0.0f},
         fuelPointerStartRotation{0.0f};
+    NeedleTurn speedPointerTurn, rpmPointerTurn, fuelPointerTurn;
     float intensityFlashingL = 0, brakeLightIntensityParameter = 0, intensitySirenL = 0;
     float lastRightFrontPositionY = 0, lastLeftFrontPositionY = 0;
     float lastRightRearPositionY = 0, lastLeftRearPositionY = 0;
@@ -390,7 +392,35 @@ public:
     /// other car only while the game has a renderer.
     bool drawnInReach();
 
+    /// What the frame's sound rules read of a wheel: its contact and which rolling sounds its
+    /// ground takes (the rolling and the skid sounds match it against the same list). While
+    /// onUpdate runs its presentation rules (nothing moves a wheel's contact between them)
+    /// it is gathered once per frame on first use and shared; outside them a rule gathers
+    /// afresh every time.
+    struct WheelFrameView {
+        const WheelCollider* wheel = nullptr;
+        bool gathered = false;
+        bool grounded = false;  ///< it has a contact, `hit`
+        WheelHit hit;
+        bool soundGroundsKnown = false;
+        std::vector<unsigned char> soundGrounds;  ///< per `_groundSounds` entry: matched
+    };
+    /// Opens and closes the frame's sharing around onUpdate's presentation rules.
+    void beginFrameViews();
+    void endFrameViews() { inFrame_ = false; }
+    WheelFrameView& frameView(WheelCollider& wheel);
+    /// For each `_groundSounds` entry whether the wheel's contact matches it (none in the
+    /// air); as many entries as the list has.
+    const unsigned char* soundGroundsOf(WheelFrameView& view);
+
 private:
+    std::vector<WheelFrameView> frameViews_;
+    bool inFrame_ = false;
+    // withThePlayer() asked once a frame for both the sound and the drawing reach.
+    bool withThePlayerKnown_ = false, withThePlayer_ = false;
+    bool withThePlayerThisFrame();
+    std::vector<AudioSource*> groundSources_;  ///< scratch: one ground list's sources
+
     // What the physics step's rules read of a wheel, gathered once per step on first use and
     // shared: its contact, its mount's pose and the grip entry its ground matches. Outside
     // the step a rule gathers afresh every time.

@@ -2,6 +2,7 @@
 // meshes and gauges, made at their fixed places in the set-up and the update cycle. The
 // driving code needs none of them; each is filled in with its presentation work, and until
 // then does nothing.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/AudioSystem.h"
@@ -99,9 +100,20 @@ void RavoVehicleController::lookUpReach() {
     somethingDraws_ = e.system<Renderer>() != nullptr;
 }
 
+bool RavoVehicleController::withThePlayerThisFrame() {
+    // Nothing the sound rules do between the two reach questions changes who drives, the
+    // scene's current car or which camera is on.
+    if (!inFrame_) return withThePlayer();
+    if (!withThePlayerKnown_) {
+        withThePlayer_ = withThePlayer();
+        withThePlayerKnown_ = true;
+    }
+    return withThePlayer_;
+}
+
 bool RavoVehicleController::soundsInReach() {
     lookUpReach();
-    const bool inReach = soundPlaysOut_ || hornIsOn || withThePlayer();
+    const bool inReach = soundPlaysOut_ || hornIsOn || withThePlayerThisFrame();
     // Back in reach: the wheel heights for the knocks are from long ago, and a jump between
     // them and now is no knock.
     if (inReach && soundsSkipped_) wheelHeightsSettled = false;
@@ -111,10 +123,59 @@ bool RavoVehicleController::soundsInReach() {
 
 bool RavoVehicleController::drawnInReach() {
     lookUpReach();
-    const bool inReach = somethingDraws_ || withThePlayer();
+    const bool inReach = somethingDraws_ || withThePlayerThisFrame();
     if (!inReach && !drawingSkipped_) VehicleParticles::StopEmitting(*this);
     drawingSkipped_ = !inReach;
     return inReach;
+}
+
+// ---- the frame's shared reading of each wheel -----------------------------------------------
+
+void RavoVehicleController::beginFrameViews() {
+    inFrame_ = true;
+    withThePlayerKnown_ = false;
+    if (frameViews_.empty()) return;  // a car nobody hears gathers none
+    // Views of wheels the car no longer has (taken off, or made anew) are let go.
+    if (frameViews_.size() > 2 * static_cast<std::size_t>(std::max(wheelCount(), 1)))
+        frameViews_.clear();
+    for (WheelFrameView& v : frameViews_) v.gathered = false;
+}
+
+RavoVehicleController::WheelFrameView& RavoVehicleController::frameView(WheelCollider& wheel) {
+    WheelFrameView* view = nullptr;
+    for (WheelFrameView& v : frameViews_)
+        if (v.wheel == &wheel) {
+            view = &v;
+            break;
+        }
+    if (!view) {
+        // Room for every wheel at once, so views handed out this frame stay where they are.
+        const auto wheels = static_cast<std::size_t>(std::max(wheelCount(), 1));
+        if (frameViews_.capacity() < std::max(wheels, frameViews_.size() + 1))
+            frameViews_.reserve(std::max(wheels, 2 * frameViews_.size() + 1));
+        view = &frameViews_.emplace_back();
+        view->wheel = &wheel;
+    }
+    if (inFrame_ && view->gathered) return *view;
+    view->gathered = inFrame_;
+    view->grounded = wheel.GetGroundHit(view->hit);
+    view->soundGroundsKnown = false;
+    return *view;
+}
+
+const unsigned char* RavoVehicleController::soundGroundsOf(WheelFrameView& view) {
+    const auto& list = _groundSounds.groundSounds;
+    if (!view.soundGroundsKnown || view.soundGrounds.size() != list.size()) {
+        view.soundGrounds.resize(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const GroundSoundsClass& g = list[i];
+            view.soundGrounds[i] =
+                view.grounded &&
+                groundMatches(view.hit, g.groundTag, g.physicMaterial, g.terrainTextureIndices);
+        }
+        view.soundGroundsKnown = true;
+    }
+    return view.soundGrounds.data();
 }
 
 // ---- the rest of the presentation ---------------------------------------------------------

@@ -22,15 +22,11 @@ void setText(const SceneRef& holder, const std::string& text) {
 // Turns a needle `angle` degrees from its rest pose about its axis; the speed and rev
 // needles sweep one way (subtract), the fuel needle the other (add).
 void turnNeedle(const SceneRef& needle, SpeedometerModel2::RotType axis, const Vec3& start,
-                float angle) {
+                float angle, NeedleTurn& turn) {
     GameObject* o = needle.get();
     if (!o) return;
-    Vec3 e = start;
-    if (axis == SpeedometerModel2::RotType::RotationInZ)
-        e.z += angle;
-    else
-        e.y += angle;
-    o->transform().setLocalEulerAngles(e);
+    o->transform().setLocalRotation(
+        turn.rotation(start, axis == SpeedometerModel2::RotType::RotationInZ, angle));
 }
 
 Vec3 restAngles(const SceneRef& needle) {
@@ -117,11 +113,14 @@ void Gauges::SpeedometerAndOthers(RavoVehicleController& car) {
     car.speedFactorSpeedometerModel2 = Lerp(car.speedFactorSpeedometerModel2, speedGoal, dt * 5.0f);
     car.rpmFactorSpeedometerModel2 = Lerp(car.rpmFactorSpeedometerModel2, rpmGoal, dt * 5.0f);
     turnNeedle(m2.speedometerSpeedPointer, m2.rotationAxisSPEED, car.speedPointerStartRotation,
-               -Clamp01(car.speedFactorSpeedometerModel2) * 270.0f * m2.speedPointerRotationFactor);
+               -Clamp01(car.speedFactorSpeedometerModel2) * 270.0f * m2.speedPointerRotationFactor,
+               car.speedPointerTurn);
     turnNeedle(m2.speedometerRPMPointer, m2.rotationAxisRPM, car.rpmPointerStartRotation,
-               -Clamp01(car.rpmFactorSpeedometerModel2) * 270.0f * m2.RPMPointerRotationFactor);
+               -Clamp01(car.rpmFactorSpeedometerModel2) * 270.0f * m2.RPMPointerRotationFactor,
+               car.rpmPointerTurn);
     turnNeedle(m2.speedometerFuelPointer, m2.rotationAxisFUEL, car.fuelPointerStartRotation,
-               Clamp01(FuelFraction(car)) * 135.0f * m2.FuelPointerRotationFactor);
+               Clamp01(FuelFraction(car)) * 135.0f * m2.FuelPointerRotationFactor,
+               car.fuelPointerTurn);
     setText(m2.gearText, GearLabel(car.currentGear));
 }
 

@@ -18,16 +18,17 @@ void RavoVehicleController::GroundSoundsEmitter(
     wheelEmitterSoundX.assign(grounds, 0);
     wheelBlockSoundX.assign(grounds, 0);
     groundSoundsAUD.resize(grounds);
+    // Each ground's source once, not once per wheel: nothing here adds or removes one.
+    groundSources_.resize(grounds);
+    for (std::size_t i = 0; i < grounds; ++i) groundSources_[i] = soundSource(groundSoundsAUD[i]);
     for (const Ref<WheelCollider>& ref : wheelColliders) {
         WheelCollider* w = ref.get();
         if (!w) continue;
-        const bool grounded = w->GetGroundHit(tempWheelHit) && w->isGrounded();
+        const unsigned char* matches = soundGroundsOf(frameView(*w));
         for (std::size_t i = 0; i < grounds; ++i) {
-            const GroundSoundsClass& g = _groundSounds.groundSounds[i];
-            AudioSource* s = soundSource(groundSoundsAUD[i]);
+            AudioSource* s = groundSources_[i];
             if (!s) continue;  // no rolling clip for this ground
-            if (grounded && groundMatches(tempWheelHit, g.groundTag, g.physicMaterial,
-                                          g.terrainTextureIndices)) {
+            if (matches[i]) {
                 ++wheelEmitterSoundX[i];
                 if (!s->isPlaying()) s->play();
             } else {
@@ -38,7 +39,7 @@ void RavoVehicleController::GroundSoundsEmitter(
     const Rigidbody* rb = body();
     const bool slow = !rb || glm::length(rb->velocity()) < 2.0f;
     for (std::size_t i = 0; i < grounds; ++i) {
-        AudioSource* s = soundSource(groundSoundsAUD[i]);
+        AudioSource* s = groundSources_[i];
         if (!s) continue;
         if ((wheelBlockSoundX[i] > 0 && wheelEmitterSoundX[i] == 0) || slow) s->stop();
     }
@@ -82,9 +83,10 @@ void RavoVehicleController::SkiddingSounds() {
         WheelCollider* w = rec ? rec->wheelCollider.get() : nullptr;
         if (!w) continue;
         if (!(i < 4 ? mainGrounded[i] : w->isGrounded())) continue;
-        if (!w->GetGroundHit(tempWheelHit)) continue;
-        rec->sidewaysSkid = std::fabs(tempWheelHit.sidewaysSlip);
-        rec->forwardSkid = std::fabs(tempWheelHit.forwardSlip * _skidMarks.forwordSensibility);
+        const WheelFrameView& view = frameView(*w);
+        if (!view.grounded) continue;
+        rec->sidewaysSkid = std::fabs(view.hit.sidewaysSlip);
+        rec->forwardSkid = std::fabs(view.hit.forwardSlip * _skidMarks.forwordSensibility);
         CheckSKidForward(rec->wheelColliderRPM * travel, sens1, rec->forwardSkid, sens3);
         forwardMost = std::max(forwardMost, rec->forwardSkid);
         sidewaysMost = std::max(sidewaysMost, rec->sidewaysSkid);
@@ -131,25 +133,29 @@ bool RavoVehicleController::GroundSoundsEmitterSkid(
     wheelEmitterSoundXSkid.assign(grounds, 0);
     wheelBlockSoundXSkid.assign(grounds, 0);
     groundSoundsAUDSkid.resize(grounds);
+    groundSources_.resize(grounds);
+    for (std::size_t k = 0; k < grounds; ++k)
+        groundSources_[k] = soundSource(groundSoundsAUDSkid[k]);
     const float limit = 1.0f / _skidMarks.sensibility;
     int matched = 0, grounded = 0;
     for (const Ref<WheelCollider>& ref : wheelColliders) {
         WheelCollider* w = ref.get();
         if (!w || !w->isGrounded()) continue;
         ++grounded;
-        w->GetGroundHit(tempWheelHit);
-        const float c =
-            std::max(std::fabs(tempWheelHit.sidewaysSlip),
-                     std::fabs(tempWheelHit.forwardSlip * _skidMarks.forwordSensibility));
+        // The rolling sounds matched this contact against the same list this frame.
+        WheelFrameView& view = frameView(*w);
+        const WheelHit& hit = view.hit;
+        const float c = std::max(std::fabs(hit.sidewaysSlip),
+                                 std::fabs(hit.forwardSlip * _skidMarks.forwordSensibility));
+        const unsigned char* matches = soundGroundsOf(view);
         for (std::size_t k = 0; k < grounds; ++k) {
             const GroundSoundsClass& g = _groundSounds.groundSounds[k];
-            if (!groundMatches(tempWheelHit, g.groundTag, g.physicMaterial,
-                               g.terrainTextureIndices)) {
+            if (!matches[k]) {
                 ++wheelBlockSoundXSkid[k];
                 continue;
             }
             ++matched;
-            AudioSource* s = soundSource(groundSoundsAUDSkid[k]);
+            AudioSource* s = groundSources_[k];
             if ((c > limit || skidIsTrue) && s) {
                 s->setVolume(Lerp(s->volume(), g.volumeSkid * slipForVolume, dt * 5.0f));
                 ++wheelEmitterSoundXSkid[k];
@@ -160,7 +166,7 @@ bool RavoVehicleController::GroundSoundsEmitterSkid(
         }
     }
     for (std::size_t k = 0; k < grounds; ++k) {
-        AudioSource* s = soundSource(groundSoundsAUDSkid[k]);
+        AudioSource* s = groundSources_[k];
         if (!s || wheelBlockSoundXSkid[k] == 0 || wheelEmitterSoundXSkid[k] != 0) continue;
         s->setVolume(Lerp(s->volume(), 0.0f, dt * 5.0f));
         if (s->volume() < 0.6f) s->stop();

@@ -126,6 +126,26 @@ bool SkidMarks::GenerateSkidMarks(RavoVehicleController& car, WheelCollider& whe
     WheelHit hit;
     if (!wheelCollider.GetGroundHit(hit) || !wheelCollider.isGrounded()) return false;
     const VehicleSkidMarksClass& sk = car._skidMarks;
+    // Whether the tyre marks at all first: most frames it rolls without sliding, and where
+    // the mark would lie is then not needed.
+    const float S = sk.sensibility;
+    const float forwardSlip = std::fabs(hit.forwardSlip * sk.forwordSensibility);
+    float slip = std::max(std::fabs(hit.sidewaysSlip), forwardSlip);
+    const float rpm = std::fabs(wheelCollider.rpm());
+    if (car.KMh > 75.0f / S && rpm < 3.0f / S) slip = 10.0f;  // locked at speed
+    if (car.KMh < Clamp(S, 1.0f, 3.0f) * 20.0f && forwardSlip > 1.2f / S)
+        slip = 10.0f;  // spinning away
+    if (rpm < 5.0f && car.KMh > 5.0f) slip = 10.0f;
+
+    const OtherGroundClass* ground = nullptr;
+    for (const OtherGroundClass& g : sk.otherGround)
+        if (car.groundMatches(hit, g.groundTag, g.physicMaterial, g.terrainTextureIndices)) {
+            ground = &g;
+            break;
+        }
+    if (ground && ground->continuousMarking) slip = 10.0f;
+    if (slip < 1.0f / S) return false;
+
     const float scale = car.vehicleScale;
     const Vec3& n = hit.normal;
     // Below the wheel's centre, moved onto the surface the tyre touches: a wheel pressed into
@@ -142,30 +162,12 @@ bool SkidMarks::GenerateSkidMarks(RavoVehicleController& car, WheelCollider& whe
         const float speed = glm::length(v);
         if (speed > 1e-6f) heading = v / speed;
     }
-
-    const float S = sk.sensibility;
-    const float forwardSlip = std::fabs(hit.forwardSlip * sk.forwordSensibility);
-    float slip = std::max(std::fabs(hit.sidewaysSlip), forwardSlip);
     const float width = customWidthBool ? customWidthFloat : sk.standardBrandWidth;
-    const float rpm = std::fabs(wheelCollider.rpm());
-    if (car.KMh > 75.0f / S && rpm < 3.0f / S) slip = 10.0f;  // locked at speed
-    if (car.KMh < Clamp(S, 1.0f, 3.0f) * 20.0f && forwardSlip > 1.2f / S)
-        slip = 10.0f;  // spinning away
-    if (rpm < 5.0f && car.KMh > 5.0f) slip = 10.0f;
 
     // Rolling straight the pair lies across the tyre; sliding sideways it turns towards the
     // rolling axis and narrows, as a sideways scuff does.
     const Vec3 O = s * (0.5f * width * scale * glm::dot(heading, f)) -
                    f * (0.1f * width * scale * glm::dot(heading, s));
-
-    const OtherGroundClass* ground = nullptr;
-    for (const OtherGroundClass& g : sk.otherGround)
-        if (car.groundMatches(hit, g.groundTag, g.physicMaterial, g.terrainTextureIndices)) {
-            ground = &g;
-            break;
-        }
-    if (ground && ground->continuousMarking) slip = 10.0f;
-    if (slip < 1.0f / S) return false;
 
     if (indexLastMark < 0 || indexLastMark >= static_cast<int>(car.lastPoint.size())) return false;
     Vec3& last = car.lastPoint[static_cast<std::size_t>(indexLastMark)];

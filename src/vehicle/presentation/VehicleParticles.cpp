@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/ParticleSystem.h"
 #include "vehicle/RavoVehicleController.h"
@@ -120,11 +121,16 @@ void VehicleParticles::ParticlesEmitter(RavoVehicleController& car) {
             WheelCollider* wheel = car.wheelColliderList[j].get();
             if (!dust || !wheel) continue;
             const bool touching = wheel->GetGroundHit(hit);
-            // In the air the system keeps its last place on the wheel.
-            if (touching) dust->transform().setPosition(hit.point);
-            dust->emissionEnabled = touching && car.KMh > ground.criticalVelocity &&
-                                    car.groundMatches(hit, ground.groundTag, ground.physicMaterial,
-                                                      ground.terrainTextureIndices);
+            const bool emits = touching && car.KMh > ground.criticalVelocity &&
+                               car.groundMatches(hit, ground.groundTag, ground.physicMaterial,
+                                                 ground.terrainTextureIndices);
+            // In the air the system keeps its last place on the wheel. Off its ground, once
+            // its last grains are gone, it shows nothing wherever it stands (it spawns only
+            // while emitting): it is put on the contact again in the frame it starts.
+            Transform& t = dust->transform();
+            if (touching && (emits || dust->particleCount() > 0 || t.childCount() > 0))
+                t.setPosition(hit.point);
+            dust->emissionEnabled = emits;
         }
     }
 }
