@@ -16,6 +16,7 @@
 //   VehiclePresentationHooks.cpp  the calls into cameras, sounds, lights, particles, skid
 //                               marks, damage, wheel meshes and gauges; the cameras' work
 //                               is in presentation/VehicleCameraRig and VehicleCameraMoves
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -436,6 +437,17 @@ private:
         const GroundFrictionSubClass* ground = nullptr;
     };
     std::vector<WheelStepView> stepViews_;
+    /// A new view of `wheel` at the end of `views`, with room kept for every wheel at once,
+    /// so views already handed out (this frame or this step) stay where they are.
+    template <class View>
+    View& addWheelView(std::vector<View>& views, WheelCollider& wheel) const {
+        const auto wheels = static_cast<std::size_t>(std::max(wheelCount(), 1));
+        if (views.capacity() < std::max(wheels, views.size() + 1))
+            views.reserve(std::max(wheels, 2 * views.size() + 1));
+        View& view = views.emplace_back();
+        view.wheel = &wheel;
+        return view;
+    }
     bool inStep_ = false;
     float stepGravityY_ = -9.81f;  ///< m/s², the world's, taken at the step's start
     Vec3 stepCarPosition_{0.0f}, stepCarScale_{1.0f};  ///< the car's pose this step

@@ -97,14 +97,7 @@ RavoVehicleController::WheelStepView& RavoVehicleController::stepView(WheelColli
 
 RavoVehicleController::WheelStepView& RavoVehicleController::gatherStepView(WheelStepView* view,
                                                                             WheelCollider& wheel) {
-    if (!view) {
-        // Room for every wheel at once, so views handed out this step stay where they are.
-        const auto wheels = static_cast<std::size_t>(std::max(wheelCount(), 1));
-        if (stepViews_.capacity() < std::max(wheels, stepViews_.size() + 1))
-            stepViews_.reserve(std::max(wheels, 2 * stepViews_.size() + 1));
-        view = &stepViews_.emplace_back();
-        view->wheel = &wheel;
-    }
+    if (!view) view = &addWheelView(stepViews_, wheel);
     // Its contact and its mount as they stand this step (neither changes until the world
     // steps); the ground match waits until a rule asks for it.
     view->gathered = inStep_;

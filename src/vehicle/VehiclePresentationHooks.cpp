@@ -148,14 +148,7 @@ RavoVehicleController::WheelFrameView& RavoVehicleController::frameView(WheelCol
             view = &v;
             break;
         }
-    if (!view) {
-        // Room for every wheel at once, so views handed out this frame stay where they are.
-        const auto wheels = static_cast<std::size_t>(std::max(wheelCount(), 1));
-        if (frameViews_.capacity() < std::max(wheels, frameViews_.size() + 1))
-            frameViews_.reserve(std::max(wheels, 2 * frameViews_.size() + 1));
-        view = &frameViews_.emplace_back();
-        view->wheel = &wheel;
-    }
+    if (!view) view = &addWheelView(frameViews_, wheel);
     if (inFrame_ && view->gathered) return *view;
     view->gathered = inFrame_;
     view->grounded = wheel.GetGroundHit(view->hit);

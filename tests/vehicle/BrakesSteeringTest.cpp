@@ -165,10 +165,7 @@ TEST(CarSteering, OnlyACarSomeoneCanSeeTurnsItsSteeringWheelObject) {
     ASSERT_TRUE(rig.built);
     RavoVehicleController& player = rig.car();
     RavoVehicleController& ai = *rig.scene.cars.at(1);
-    ai.AISettings._enableTheUseOfAI = true;
-    ai.AISettings.AIIsActive = true;
-    ai.EnterInVehicle(false);
-    ai.theEngineIsRunning = true;
+    driveByAi(ai);
     Transform& aiVolant = ai._steeringWheel.steeringWheelObject->transform();
     Transform& playerVolant = player._steeringWheel.steeringWheelObject->transform();
     const Quat aiRest = aiVolant.localRotation();

@@ -49,4 +49,13 @@ public:
 /// `tune` adjusts its settings before it wakes.
 DriveSceneOptions onTheStraight(std::function<void(RavoVehicleController&)> tune = {});
 
+/// Gives `car` an AI driver with its engine running, as the cars that share a course with
+/// the player have.
+inline void driveByAi(RavoVehicleController& car) {
+    car.AISettings._enableTheUseOfAI = true;
+    car.AISettings.AIIsActive = true;
+    car.EnterInVehicle(false);
+    car.theEngineIsRunning = true;
+}
+
 }  // namespace sky::test

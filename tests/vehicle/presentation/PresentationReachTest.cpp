@@ -13,6 +13,7 @@ namespace sky {
 namespace {
 
 using test::CarRig;
+using test::driveByAi;
 
 AudioSource* source(const SceneRef& r) {
     return r ? r->getComponent<AudioSource>() : nullptr;
@@ -35,10 +36,7 @@ TEST(PresentationReach, AnAiCarIsThinnedOnlyWhereNothingDrawsOrPlaysAndNotOnceTh
         if (renderer) rig.engine.addSystem<NullRenderer>();
         RavoVehicleController& player = rig.car();
         RavoVehicleController& ai = *rig.scene.cars.at(1);
-        ai.AISettings._enableTheUseOfAI = true;
-        ai.AISettings.AIIsActive = true;
-        ai.EnterInVehicle(false);
-        ai.theEngineIsRunning = true;
+        driveByAi(ai);
         EXPECT_TRUE(player.withThePlayer());
         EXPECT_FALSE(ai.withThePlayer());
 
