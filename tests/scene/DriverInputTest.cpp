@@ -61,6 +61,22 @@ struct Level {
         return *o;
     }
     RavoButton& hold(const std::string& name) { return *ui(name).getComponent<RavoButton>(); }
+    /// Finger `id` on `stick`'s centre, then moved by `reach` half-sizes of it, a frame each.
+    void pushStick(int id, Joystick& stick, Vec2 reach) {
+        rig.touch(id, TouchAction::Down, rig.screenPoint(stick.gameObject()));
+        rig.frames(1, kDt);
+        moveStick(id, stick, reach);
+    }
+    /// Finger `id`, already on `stick`, moved to `reach` half-sizes from its centre.
+    void moveStick(int id, Joystick& stick, Vec2 reach) {
+        rig.touch(id, TouchAction::Move, stickPoint(stick, reach));
+        rig.frames(1, kDt);
+    }
+    /// The screen point `reach` half-sizes of `stick` from its centre.
+    Vec2 stickPoint(Joystick& stick, Vec2 reach) {
+        const Vec2 half = stick.getComponent<RectTransform>()->rect().size * 0.5f;
+        return rig.screenPoint(stick.gameObject(), reach * half);
+    }
 };
 
 // ---- keyboard -------------------------------------------------------------------------------
@@ -340,17 +356,11 @@ TEST(ButtonScheme, TheCameraStickLooksAndTheZoomButtonsZoomAtTheirRates) {
     ASSERT_TRUE(stick.gameObject().activeInHierarchy());
     ASSERT_TRUE(c.buttonScrollUp->gameObject().activeInHierarchy());
 
-    const Vec2 half = stick.getComponent<RectTransform>()->rect().size * 0.5f;
-    level.rig.touch(1, TouchAction::Down, level.rig.screenPoint(stick.gameObject()));
-    level.rig.frames(1, kDt);
-    level.rig.touch(1, TouchAction::Move,
-                    level.rig.screenPoint(stick.gameObject(), Vec2(1.0f, 0.0f) * half));
-    level.rig.frames(1, kDt);
+    level.pushStick(1, stick, Vec2(1.0f, 0.0f));
     EXPECT_NEAR(c.mouseXInput, 1.0f * 0.8f * 0.5f, 1e-3f);  // gain 0.8, half the way
     EXPECT_NEAR(c.mouseYInput, 0.0f, 1e-3f);
     EXPECT_NEAR(level.car->mouseXInput, c.mouseXInput, 1e-6f);
-    level.rig.touch(1, TouchAction::Up,
-                    level.rig.screenPoint(stick.gameObject(), Vec2(1.0f, 0.0f) * half));
+    level.rig.touch(1, TouchAction::Up, level.stickPoint(stick, Vec2(1.0f, 0.0f)));
 
     // Zoom: the button's value times the frame and the zoom speed, every frame it is held.
     level.rig.touch(2, TouchAction::Down, level.rig.screenPoint(c.buttonScrollUp->gameObject()));
@@ -421,12 +431,7 @@ TEST(JoystickScheme, TheMoveStickDrivesTheLookStickTurnsAndBothSpringBack) {
     ASSERT_TRUE(look.gameObject().activeInHierarchy());
     EXPECT_FALSE(c.buttonUp->gameObject().activeSelf()) << "no pedals in this scheme";
 
-    const Vec2 half = move.getComponent<RectTransform>()->rect().size * 0.5f;
-    level.rig.touch(1, TouchAction::Down, level.rig.screenPoint(move.gameObject()));
-    level.rig.frames(1, kDt);
-    level.rig.touch(1, TouchAction::Move,
-                    level.rig.screenPoint(move.gameObject(), Vec2(0.5f, 0.8f) * half));
-    level.rig.frames(1, kDt);
+    level.pushStick(1, move, Vec2(0.5f, 0.8f));
     EXPECT_NEAR(move.joystickHorizontal, 0.5f, 1e-3f);
     EXPECT_NEAR(move.joystickVertical, 0.8f, 1e-3f);
     EXPECT_NEAR(c.verticalInput, std::hypot(0.5f, 0.8f), 1e-3f);
@@ -434,33 +439,24 @@ TEST(JoystickScheme, TheMoveStickDrivesTheLookStickTurnsAndBothSpringBack) {
     EXPECT_NEAR(level.car->verticalInput, c.verticalInput, 1e-6f);
 
     // Past the rim the stick stays at full length; pulled back it reverses.
-    level.rig.touch(1, TouchAction::Move,
-                    level.rig.screenPoint(move.gameObject(), Vec2(0.0f, -3.0f) * half));
-    level.rig.frames(1, kDt);
+    level.moveStick(1, move, Vec2(0.0f, -3.0f));
     EXPECT_NEAR(glm::length(move._axis), 1.0f, 1e-5f);
     EXPECT_NEAR(c.verticalInput, -1.0f, 1e-5f);
 
-    level.rig.touch(2, TouchAction::Down, level.rig.screenPoint(look.gameObject()));
-    level.rig.frames(1, kDt);
-    const Vec2 lookHalf = look.getComponent<RectTransform>()->rect().size * 0.5f;
-    level.rig.touch(2, TouchAction::Move,
-                    level.rig.screenPoint(look.gameObject(), Vec2(1.0f, 0.0f) * lookHalf));
-    level.rig.frames(1, kDt);
+    level.pushStick(2, look, Vec2(1.0f, 0.0f));
     EXPECT_NEAR(c.mouseXInput, 1.0f * 0.4f * 0.5f, 1e-3f);  // gain 0.4, half the way
 
     // Let go at 60 frames a second: 1 - 25/60 of the way kept each frame, then the snap.
     // The move stick kept its finger while the other stick was taken.
     EXPECT_NEAR(c.verticalInput, -1.0f, 1e-5f);
-    level.rig.touch(1, TouchAction::Up,
-                    level.rig.screenPoint(move.gameObject(), Vec2(0.0f, -3.0f) * half));
+    level.rig.touch(1, TouchAction::Up, level.stickPoint(move, Vec2(0.0f, -3.0f)));
     level.rig.frames(1, 1.0f / 60.0f);
     EXPECT_NEAR(glm::length(move._axis), 1.0f - 25.0f / 60.0f, 1e-4f);
     level.rig.frames(2, 1.0f / 60.0f);
     EXPECT_EQ(move._axis, Vec2(0.0f));
 
     // A slow frame brings the stick straight home instead of throwing it to the far side.
-    level.rig.touch(2, TouchAction::Up,
-                    level.rig.screenPoint(look.gameObject(), Vec2(1.0f, 0.0f) * lookHalf));
+    level.rig.touch(2, TouchAction::Up, level.stickPoint(look, Vec2(1.0f, 0.0f)));
     level.rig.frames(1, 0.1f);
     EXPECT_EQ(look._axis, Vec2(0.0f));
     level.rig.frames(3, 0.1f);
